@@ -1,0 +1,38 @@
+// tokentag's scanner: a line "NUMBER" for each number, "WORD" for each word, other bytes copied.
+#include <cstdio>
+#include <optional>
+
+#include "tablescan/token_loop.hpp"
+#include "tokentag_tables.hpp"
+
+namespace {
+
+struct tokentag_scanner {
+    using tables = tokentag::tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+
+    static std::optional<int> action(int rule)
+    {
+        switch (rule) {
+        case 1: // digits
+            std::puts("NUMBER");
+            break;
+        case 2: // a letter, then letters and digits
+            std::puts("WORD");
+            break;
+        case 3: // any other byte
+            yy_echo();
+            break;
+        default:
+            yy_fatal_error("fatal scanner internal error--no action found");
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+extern "C" int yylex(void)
+{
+    return tablescan::lex<tokentag_scanner>();
+}

@@ -1,0 +1,14 @@
+// wordtally: copies its input without its words, then prints how many words and letters it saw.
+#include <cinttypes>
+#include <cstdio>
+
+#include "counters.h"
+#include "finish_output.h"
+#include "tablescan/scanner.h"
+
+int main()
+{
+    yylex();
+    std::printf("%" PRId64 " words %" PRId64 " chars\n", num_words, num_chars);
+    return yy_finish_output();
+}

@@ -1,0 +1,98 @@
+// The refill step: keeps the unfinished token, reads more input and tells the caller how to go on.
+#include <cerrno>
+#include <cstdio>
+
+#include "tablescan/internal.h"
+
+namespace {
+
+constexpr const char *input_failed = "input in scanner failed";
+
+// A terminal: at most one line, so that its output comes before the next line is read.
+[[gnu::noinline]] int32_t read_line(char *destination, int32_t amount)
+{
+    int c = '*';
+    int32_t count = 0;
+    while (count < amount && (c = std::getc(yyin)) != EOF && c != '\n') {
+        destination[count++] = static_cast<char>(c);
+    }
+    if (c == '\n') {
+        destination[count++] = '\n';
+    }
+    if (c == EOF && std::ferror(yyin)) {
+        yy_fatal_error(input_failed);
+    }
+    return count;
+}
+
+int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
+{
+    errno = 0;
+    for (;;) {
+        const size_t count = std::fread(destination, 1, static_cast<size_t>(amount), yyin);
+        if (count > 0 || !std::ferror(yyin)) {
+            return static_cast<int32_t>(count);
+        }
+        if (!retry_interrupted || errno != EINTR) {
+            yy_fatal_error(input_failed);
+        }
+        errno = 0;
+        std::clearerr(yyin);
+    }
+}
+
+}  // namespace
+
+extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
+{
+    yy_buffer_state *const buffer = yy_current_buffer();
+    char *const chars = buffer->chars;
+    if (yy_c_buf_p > chars + yy_n_chars + 1) {
+        yy_fatal_error("fatal scanner internal error--end of buffer missed");
+    }
+    if (buffer->refillable == 0) {
+        return yy_c_buf_p - yytext_ptr == 1 ? REFILL_END_OF_INPUT : REFILL_LAST_MATCH;
+    }
+
+    // Move the pending text to the front; the destination never lies after the source.
+    const auto moved = static_cast<int32_t>(yy_c_buf_p - yytext_ptr - 1);
+    for (int32_t i = 0; i < moved; ++i) {
+        chars[i] = yytext_ptr[i];
+    }
+
+    if (buffer->status == BUF_EOF_PENDING) {
+        yy_n_chars = buffer->length = 0;
+    } else {
+        int64_t amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
+        if (amount <= 0) {
+            yy_fatal_error("input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+        }
+        if (amount > YY_READ_CHUNK) {
+            amount = YY_READ_CHUNK;
+        }
+        int32_t count = 0;
+        // A null stream is never read: it is treated as a stream at its end.
+        if (yyin != nullptr) {
+            count = buffer->interactive != 0
+                        ? read_line(chars + moved, static_cast<int32_t>(amount))
+                        : read_block(chars + moved, static_cast<int32_t>(amount), retry_interrupted != 0);
+        }
+        yy_n_chars = buffer->length = count;
+    }
+
+    int32_t outcome = REFILL_CONTINUE;
+    if (yy_n_chars == 0) {
+        if (moved == 0) {
+            outcome = REFILL_END_OF_INPUT;
+            yyrestart(yyin);
+        } else {
+            outcome = REFILL_LAST_MATCH;
+            buffer->status = BUF_EOF_PENDING;
+        }
+    }
+    yy_n_chars += moved;
+    chars[yy_n_chars] = '\0';
+    chars[yy_n_chars + 1] = '\0';
+    yytext_ptr = chars;
+    return outcome;
+}

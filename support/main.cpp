@@ -1,0 +1,12 @@
+// The driver of a filter that has no main of its own: scan until the end of input.
+#include <cstdlib>
+
+#include "finish_output.h"
+#include "tablescan/scanner.h"
+
+int main()
+{
+    while (yylex() != 0) {
+    }
+    return yy_finish_output();
+}
