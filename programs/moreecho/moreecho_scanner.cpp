@@ -10,16 +10,19 @@ struct moreecho_scanner {
     using tables = moreecho::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
 
+    // The rules whose action is exactly an echo.
+    static constexpr bool echoes(int rule) { return rule == 2 || rule == 3; }
+
     static std::optional<int> action(int rule)
     {
         switch (rule) {
         case 1: // mega-: written, then kept in front of the next token
-            yy_echo();
+            tablescan::echo();
             yy_keep_text();
             break;
         case 2: // kludge
         case 3: // any other byte
-            yy_echo();
+            tablescan::echo();
             break;
         default:
             yy_fatal_error("fatal scanner internal error--no action found");

@@ -11,17 +11,20 @@ struct tokentag_scanner {
     using tables = tokentag::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
 
+    // The rules whose action is exactly an echo.
+    static constexpr bool echoes(int rule) { return rule == 3; }
+
     static std::optional<int> action(int rule)
     {
         switch (rule) {
         case 1: // digits
-            std::puts("NUMBER");
+            (void)fwrite_unlocked("NUMBER\n", 1, 7, stdout);
             break;
         case 2: // a letter, then letters and digits
-            std::puts("WORD");
+            (void)fwrite_unlocked("WORD\n", 1, 5, stdout);
             break;
         case 3: // any other byte
-            yy_echo();
+            tablescan::echo();
             break;
         default:
             yy_fatal_error("fatal scanner internal error--no action found");

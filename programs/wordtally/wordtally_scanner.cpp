@@ -16,6 +16,9 @@ struct wordtally_scanner {
     using tables = wordtally::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
 
+    // The rules whose action is exactly an echo.
+    static constexpr bool echoes(int rule) { return rule == 2; }
+
     static std::optional<int> action(int rule)
     {
         switch (rule) {
@@ -24,7 +27,7 @@ struct wordtally_scanner {
             num_chars += yyleng;
             break;
         case 2: // any other byte
-            yy_echo();
+            tablescan::echo();
             break;
         default:
             yy_fatal_error("fatal scanner internal error--no action found");

@@ -115,6 +115,11 @@ void yy_delete_buffer(yy_buffer_state *buffer)
     if (buffer == nullptr) {
         return;
     }
+    if (buffer == yy_current_buffer()) {
+        // The scan position pointed into this record: a null one tells the next scan, input and
+        // yyunput that no buffer is current.
+        yy_c_buf_p = nullptr;
+    }
     for (uint32_t i = 0; yy_buffer_stack != nullptr && i <= yy_buffer_stack_top; ++i) {
         if (yy_buffer_stack[i] == buffer) {
             yy_buffer_stack[i] = nullptr;

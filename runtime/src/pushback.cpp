@@ -5,7 +5,7 @@
 // end of the array to make room; the push-back can use no more than that free space.
 extern "C" void yyunput(int32_t c, char *token_start)
 {
-    if (yy_init == 0 || yy_current_buffer() == nullptr) {
+    if (yy_c_buf_p == nullptr || yy_state_buf == nullptr) {
         yy_enter_scanner();
         token_start = yytext_ptr;
     }

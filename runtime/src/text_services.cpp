@@ -1,7 +1,6 @@
 // The text services for rule actions and the byte helpers of token set-up.
-#include <cstdio>
-
 #include "tablescan/internal.h"
+#include "tablescan/token_loop.hpp"
 
 extern "C" {
 
@@ -24,7 +23,7 @@ int32_t yy_strlen(const char *text)
 // One write of the whole token, kept text included; a failing stream is not reported.
 void yy_echo(void)
 {
-    (void)std::fwrite(yytext, static_cast<size_t>(yyleng), 1, yyout);
+    tablescan::echo();
 }
 
 // The next match is copied into yytext behind the text before the token's first 0 byte.

@@ -306,6 +306,14 @@ struct dense_automaton {
     std::array<state_type, states> nul_next{};              // on the NUL class
     std::array<bool, states> stops{};                       // carries the jam base
     std::array<std::int16_t, states> first_action{};        // 0: empty accept list
+    std::array<bool, states> one_byte_rule{};               // stops, and accepts a rule first
+
+    // The walk's table: for state s and byte b, entry s * 256 + b holds the byte offset of the
+    // next state's row in this table (next * 512), plus 1 when the next state stops the walk.
+    // Adding that offset to the address of the next byte's column needs no multiplication on
+    // the walk's chain of dependent loads.
+    static constexpr bool has_walk_table = states <= 128;
+    std::array<std::uint16_t, has_walk_table ? states * 256 : 1> walk_table{};
 };
 
 template <table_set T>
@@ -324,6 +332,15 @@ consteval dense_automaton<T> expand()
                                                      : T::jam_state);
         a.stops[s] = T::yy_base[s] == T::jam_base;
         a.first_action[s] = static_cast<std::int16_t>(first_action<T>(static_cast<int>(s)));
+        a.one_byte_rule[s] = a.stops[s] && a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
+    }
+    if constexpr (dense_automaton<T>::has_walk_table) {
+        for (std::size_t s = 0; s < a.states; ++s) {
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                const std::size_t to = a.next[s][byte];
+                a.walk_table[s * 256 + byte] = static_cast<std::uint16_t>(to * 512 + (a.stops[to] ? 1 : 0));
+            }
+        }
     }
     return a;
 }

@@ -8,13 +8,20 @@
 //
 // action runs the rule's action for rules 1 to num_rules with yytext, yyleng and yylineno set
 // for the match; it returns nothing to go on with the next token, or a value for yylex to
-// return. A program defines its yylex as `return tablescan::lex<its_scanner>();` and, if its
+// return. A scanner may also declare
+//
+//   static constexpr bool echoes(int rule);
+//
+// true for the rules whose action is exactly tablescan::echo(). The token loop then writes a run
+// of consecutive one-byte tokens of such rules with one write; nothing can observe the
+// difference, since those actions read nothing and the next match sets every variable again. A program defines its yylex as `return tablescan::lex<its_scanner>();` and, if its
 // actions read bytes directly, uses tablescan::input<its_scanner>().
 #ifndef TABLESCAN_TOKEN_LOOP_HPP
 #define TABLESCAN_TOKEN_LOOP_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -81,16 +88,24 @@ int yy_try_NUL_trans(int state)
 // accepting state there. Such a state would make a token of more than the stack's length, far
 // over YYLMAX, so the walk then ends the process as setting up that token would; otherwise the
 // fall-back resumes at the last byte the stack covers, exactly as if the stack had been longer.
-template <table_set T>
+// known_to_fit: the caller has established that the stack has room for every byte up to the
+// second sentinel byte, so the walk needs no test of its own.
+template <table_set T, bool known_to_fit>
 [[gnu::always_inline]] inline int walk(int state, char *&cp, int32_t *&sp)
 {
     constexpr const auto &a = automaton_of<T>;
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     int32_t *q = sp;
     int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
-    // A walk consumes at most the bytes up to the second sentinel byte.
-    const char *const bytes_end = yy_current_buffer()->chars + yy_n_chars + 2;
-    if (stack_end - q >= bytes_end - cp) [[likely]] {
+    if constexpr (known_to_fit && a.has_walk_table) {
+        const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
+        std::uint32_t entry = static_cast<std::uint32_t>(state) * 512;
+        do {
+            entry = *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
+            *q++ = static_cast<int32_t>(entry >> 9);
+        } while ((entry & 1) == 0);
+        state = static_cast<int>(entry >> 9);
+    } else if (known_to_fit || stack_end - q >= yy_current_buffer()->chars + yy_n_chars + 2 - cp) {
         do {
             state = a.next[static_cast<std::size_t>(state)][*p++];
             *q++ = state;
@@ -101,7 +116,8 @@ template <table_set T>
                 bool accepted_beyond = false;
                 do {
                     state = a.next[static_cast<std::size_t>(state)][*p++];
-                    accepted_beyond = accepted_beyond || a.first_action[static_cast<std::size_t>(state)] != 0;
+                    accepted_beyond =
+                        accepted_beyond || a.first_action[static_cast<std::size_t>(state)] != 0;
                 } while (!a.stops[static_cast<std::size_t>(state)]);
                 if (accepted_beyond) {
                     yy_fatal_error(token_too_large);
@@ -122,14 +138,108 @@ template <table_set T>
     return state;
 }
 
-[[gnu::noinline]] inline void count_lines(int32_t from, int32_t to)
+// Newlines among the bytes of a match.
+inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
 {
-    for (int32_t i = from; i < to; ++i) {
-        yylineno += yytext[i] == '\n';
+    int32_t lines = 0;
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
+        lines += text[i] == '\n';
     }
+    return lines;
+}
+
+// Copies a match and its terminating 0 into yytext; short matches without a library call.
+[[gnu::always_inline]] inline void copy_token(char *text, const char *bytes, std::ptrdiff_t length)
+{
+    if (length == 1) {
+        text[0] = bytes[0];
+    } else if (length < 16) {
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+            text[i] = bytes[i];
+        }
+    } else {
+        std::memcpy(text, bytes, static_cast<std::size_t>(length));
+    }
+    text[length] = '\0';
+}
+
+template <class S>
+concept declares_echo_rules = requires(int rule) {
+    { S::echoes(rule) } -> std::convertible_to<bool>;
+};
+
+// For each byte, whether it is a one-byte token of an echoing rule from start state 1, in which
+// case it can join a run (1), and whether it then also counts a line (2).
+template <scanner S>
+consteval std::array<std::uint8_t, 256> echo_run_bytes()
+{
+    using T = typename S::tables;
+    constexpr const auto &a = automaton_of<T>;
+    std::array<std::uint8_t, 256> run{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        const auto state = static_cast<std::size_t>(a.next[1][byte]);
+        const int rule = a.first_action[state];
+        if (a.one_byte_rule[state] && S::echoes(rule)) {
+            const bool counts = byte == '\n' && T::yy_rule_can_match_eol[static_cast<std::size_t>(rule)] != 0;
+            run[byte] = counts ? 2 : 1;
+        }
+    }
+    return run;
+}
+
+template <scanner S>
+inline constexpr std::array<std::uint8_t, 256> echo_runs = echo_run_bytes<S>();
+
+// Writes the run of one-byte echoed tokens that starts at cp and leaves the scanner as the last
+// of them would have: yytext, yyleng, yytext_ptr, the held byte and yylineno.
+template <scanner S>
+[[gnu::noinline]] void echo_run(char *cp)
+{
+    using T = typename S::tables;
+    constexpr const auto &run = echo_runs<S>;
+    auto *p = reinterpret_cast<unsigned char *>(cp);
+    int32_t lines = 0;
+    std::uint8_t kind;
+    while ((kind = run[*p]) != 0) {
+        lines += kind >> 1;
+        ++p;
+    }
+    char *const end = reinterpret_cast<char *>(p);
+    // A short run costs less byte by byte than one call of the library's block write.
+    if (end - cp <= 16) {
+        FILE *const out = yyout;
+        for (const char *byte = cp; byte < end; ++byte) {
+            (void)putc_unlocked(*byte, out);
+        }
+    } else {
+        (void)fwrite_unlocked(cp, 1, static_cast<std::size_t>(end - cp), yyout);
+    }
+    yylineno += lines;
+    const auto last = static_cast<unsigned char>(end[-1]);
+    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton_of<T>.next[1][last])];
+    yytext[0] = end[-1];
+    yytext[1] = '\0';
+    yyleng = 1;
+    yy_prev_more_offset = 0;
+    yytext_ptr = end - 1;
+    yy_hold_char = *end;
+    *end = '\0';
+    yy_c_buf_p = end;
 }
 
 }  // namespace detail
+
+// yy_echo, inlined for rule actions: one write of the token, kept text included, to yyout. The
+// stream is used by this thread alone, so the writes skip its lock.
+[[gnu::always_inline]] inline void echo()
+{
+    if (yyleng == 1) {
+        (void)putc_unlocked(yytext[0], yyout);
+    } else {
+        (void)fwrite_unlocked(yytext, static_cast<std::size_t>(yyleng), 1, yyout);
+    }
+}
+
 
 // The token loop. Invariants:
 //  - Between scans the current buffer holds a 0 byte at yy_c_buf_p in place of yy_hold_char;
@@ -149,62 +259,125 @@ int lex()
     constexpr int end_of_buffer_action = n + 1;
     constexpr const auto &a = automaton_of<T>;
 
+    if (yy_init == 0) [[unlikely]] {
+        yy_enter_scanner();
+    }
     for (;;) {
-        if (!yy_init || !yy_current_buffer()) [[unlikely]] {
-            yy_enter_scanner();
-        }
         // Start a scan.
         char *cp = yy_c_buf_p;
-        *cp = yy_hold_char;
-        char *bp = cp;
-        int32_t *sp = yy_state_buf;
-        int state = yy_start;
-        *sp++ = state;
-        int action = 0;
-
-    walk:
-        state = detail::walk<T>(state, cp, sp);
-
-    fall_back:
-        for (;;) {
-            const int s = *--sp;
-            action = a.first_action[static_cast<std::size_t>(s)];
-            if (action != 0) {
-                yy_lp = T::yy_accept[static_cast<std::size_t>(s)];
-                break;
-            }
-            --cp;
+        if (cp == nullptr) [[unlikely]] {
+            // No current buffer: embedding code or an action deleted it.
+            yy_enter_scanner();
+            cp = yy_c_buf_p;
         }
-        yy_state_ptr = sp;
-
-        // Set up the token behind the kept text.
-        {
-            yytext_ptr = bp;
-            const std::ptrdiff_t length = cp - bp;
-            yy_hold_char = *cp;
-            *cp = '\0';
-            if (length > YYLMAX - 1 - yy_more_offset) [[unlikely]] {
+        const char held = yy_hold_char;
+        *cp = held;
+        char *bp = cp;
+        int state = yy_start;
+        int action = 0;
+        int32_t *sp = nullptr;
+        const int first = a.next[static_cast<std::size_t>(state)][static_cast<unsigned char>(held)];
+        if (a.one_byte_rule[static_cast<std::size_t>(first)]) [[likely]] {
+            // The first byte leads straight into a state that stops the walk and accepts a rule:
+            // a one-byte token, set up and dispatched without walk or fall-back.
+            action = a.first_action[static_cast<std::size_t>(first)];
+            const int32_t kept = yy_more_offset;
+            if constexpr (detail::declares_echo_rules<S>) {
+                // A run of two or more: a single token takes the ordinary path below.
+                if (kept == 0 && state == 1 && S::echoes(action) &&
+                    detail::echo_runs<S>[static_cast<unsigned char>(cp[1])] != 0) {
+                    detail::echo_run<S>(cp);
+                    continue;
+                }
+            }
+            yy_lp = T::yy_accept[static_cast<std::size_t>(first)];
+            if (kept >= YYLMAX - 1) [[unlikely]] {
                 yy_fatal_error(detail::token_too_large);
             }
-            std::memcpy(yytext + yy_more_offset, bp, static_cast<std::size_t>(length) + 1);
-            yyleng = static_cast<int32_t>(length) + yy_more_offset;
-            yy_prev_more_offset = yy_more_offset;
+            const char byte = held;
+            yytext[kept] = byte;
+            yytext[kept + 1] = '\0';
+            yy_hold_char = cp[1];
+            cp[1] = '\0';
+            yytext_ptr = cp;
+            yyleng = kept + 1;
+            yy_prev_more_offset = kept;
             yy_more_offset = 0;
-            yy_c_buf_p = cp;
-        }
-
-        if (action <= n) [[likely]] {
-            if (T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
-                if (yyleng - yy_prev_more_offset == 1) {
-                    yylineno += yytext[yy_prev_more_offset] == '\n';
-                } else {
-                    detail::count_lines(yy_prev_more_offset, yyleng);
-                }
+            yy_c_buf_p = cp + 1;
+            if (byte == '\n' && T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
+                ++yylineno;
             }
             if (const std::optional<int> result = S::action(action)) {
                 return *result;
             }
             continue;
+        } else {
+            sp = yy_state_buf;
+            if (sp == nullptr) [[unlikely]] {
+                // Torn down by an action: set up afresh and scan again.
+                yy_enter_scanner();
+                continue;
+            }
+            *sp++ = state;
+            *sp++ = first;
+            ++cp;
+            state = first;
+            // From the start of a scan a walk fits the stack whenever the buffer's bytes do.
+            if (yy_n_chars <= YY_STATE_STACK_ENTRIES - 3) [[likely]] {
+                state = detail::walk<T, true>(state, cp, sp);
+            } else {
+            walk:
+                state = detail::walk<T, false>(state, cp, sp);
+            }
+
+        fall_back:
+            for (;;) {
+                const int s = *--sp;
+                action = a.first_action[static_cast<std::size_t>(s)];
+                if (action != 0) {
+                    yy_lp = T::yy_accept[static_cast<std::size_t>(s)];
+                    break;
+                }
+                --cp;
+            }
+            yy_state_ptr = sp;
+        }
+
+        // Set up the token behind the kept text.
+        {
+            const int32_t kept = yy_more_offset;
+            const std::ptrdiff_t length = cp - bp;
+            if (length > YYLMAX - 1 - kept) [[unlikely]] {
+                yy_fatal_error(detail::token_too_large);
+            }
+            // A short token is copied as one block of 16 bytes when the buffer has them: bytes
+            // behind the token land in yytext past its terminator, where nothing reads them.
+            const char *const valid_end = yy_current_buffer()->chars + yy_n_chars + 2;
+            if (length < 16 && valid_end - bp >= 16 && kept <= YYLMAX - 16) [[likely]] {
+                std::memcpy(yytext + kept, bp, 16);
+                yytext[kept + length] = '\0';
+            } else {
+                detail::copy_token(yytext + kept, bp, length);
+            }
+            yy_hold_char = *cp;
+            *cp = '\0';
+            yytext_ptr = bp;
+            yyleng = static_cast<int32_t>(length) + kept;
+            yy_prev_more_offset = kept;
+            yy_more_offset = 0;
+            yy_c_buf_p = cp;
+
+            if (action <= n) [[likely]] {
+                // Count the newlines of the match itself; kept text was counted before.
+                if (T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
+                    yylineno += length == 1 ? static_cast<int32_t>(*bp == '\n')
+                                            : detail::count_newlines(bp, length);
+                }
+                if (const std::optional<int> result = S::action(action)) {
+                    return *result;
+                }
+                continue;
+            }
         }
         if (action != end_of_buffer_action) {
             yy_fatal_error(detail::no_action_found);
@@ -278,7 +451,7 @@ int lex()
 template <scanner S>
 int input()
 {
-    if (!yy_init || !yy_current_buffer()) [[unlikely]] {
+    if (yy_c_buf_p == nullptr || yy_state_buf == nullptr) [[unlikely]] {
         yy_enter_scanner();
     }
     for (;;) {
