@@ -18,10 +18,10 @@ struct tokentag_scanner {
     {
         switch (rule) {
         case 1: // digits
-            (void)fwrite_unlocked("NUMBER\n", 1, 7, stdout);
+            tablescan::put_text("NUMBER\n", stdout);
             break;
         case 2: // a letter, then letters and digits
-            (void)fwrite_unlocked("WORD\n", 1, 5, stdout);
+            tablescan::put_text("WORD\n", stdout);
             break;
         case 3: // any other byte
             tablescan::echo();

@@ -308,13 +308,55 @@ struct dense_automaton {
     std::array<std::int16_t, states> first_action{};        // 0: empty accept list
     std::array<bool, states> one_byte_rule{};               // stops, and accepts a rule first
 
+    // Self-loops worth skipping: an accepting state that every byte of up to four byte ranges
+    // keeps. The walk steps over a run of such bytes as one block and pushes the state once;
+    // the fall-back stops at that entry anyway, since the state accepts.
+    struct byte_ranges {
+        int count = 0;
+        std::array<std::uint8_t, 4> low{};   // first byte of each range; unused ones repeat the first
+        std::array<std::uint8_t, 4> width{}; // last byte minus first byte
+    };
+    std::array<bool, states> skips_runs{};
+    std::array<byte_ranges, states> run_bytes{};
+
     // The walk's table: for state s and byte b, entry s * 256 + b holds the byte offset of the
-    // next state's row in this table (next * 512), plus 1 when the next state stops the walk.
-    // Adding that offset to the address of the next byte's column needs no multiplication on
-    // the walk's chain of dependent loads.
+    // next state's row in this table (next * 512), plus 1 when the walk must leave its inner
+    // loop there: the next state stops the walk or skips runs. Adding that offset to the address
+    // of the next byte's column needs no multiplication on the walk's chain of dependent loads.
     static constexpr bool has_walk_table = states <= 128;
     std::array<std::uint16_t, has_walk_table ? states * 256 : 1> walk_table{};
 };
+
+// The bytes that keep state s, as ranges; a count of 0 when they make none or more than four.
+template <table_set T>
+constexpr typename dense_automaton<T>::byte_ranges self_loop_ranges(const dense_automaton<T> &a,
+                                                                   std::size_t s)
+{
+    typename dense_automaton<T>::byte_ranges ranges{};
+    std::size_t byte = 0;
+    while (byte < 256) {
+        if (a.next[s][byte] != s) {
+            ++byte;
+            continue;
+        }
+        std::size_t last = byte;
+        while (last + 1 < 256 && a.next[s][last + 1] == s) {
+            ++last;
+        }
+        if (ranges.count == 4) {
+            return {};
+        }
+        ranges.low[static_cast<std::size_t>(ranges.count)] = static_cast<std::uint8_t>(byte);
+        ranges.width[static_cast<std::size_t>(ranges.count)] = static_cast<std::uint8_t>(last - byte);
+        ++ranges.count;
+        byte = last + 1;
+    }
+    for (std::size_t r = static_cast<std::size_t>(ranges.count); ranges.count != 0 && r < 4; ++r) {
+        ranges.low[r] = ranges.low[0];
+        ranges.width[r] = ranges.width[0];
+    }
+    return ranges;
+}
 
 template <table_set T>
 consteval dense_automaton<T> expand()
@@ -334,11 +376,16 @@ consteval dense_automaton<T> expand()
         a.first_action[s] = static_cast<std::int16_t>(first_action<T>(static_cast<int>(s)));
         a.one_byte_rule[s] = a.stops[s] && a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
     }
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(T::last_state); ++s) {
+        a.run_bytes[s] = self_loop_ranges<T>(a, s);
+        a.skips_runs[s] = !a.stops[s] && a.first_action[s] != 0 && a.run_bytes[s].count != 0;
+    }
     if constexpr (dense_automaton<T>::has_walk_table) {
         for (std::size_t s = 0; s < a.states; ++s) {
             for (std::size_t byte = 0; byte < 256; ++byte) {
                 const std::size_t to = a.next[s][byte];
-                a.walk_table[s * 256 + byte] = static_cast<std::uint16_t>(to * 512 + (a.stops[to] ? 1 : 0));
+                const bool leave = a.stops[to] || a.skips_runs[to];
+                a.walk_table[s * 256 + byte] = static_cast<std::uint16_t>(to * 512 + (leave ? 1 : 0));
             }
         }
     }

@@ -25,6 +25,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "internal.h"
 #include "table_set.hpp"
 
@@ -44,6 +48,29 @@ concept scanner = table_set<typename S::tables> && requires(int rule) {
     { S::variant } -> std::convertible_to<runtime_variant>;
     { S::action(rule) } -> std::same_as<std::optional<int>>;
 };
+
+// Writes bytes to a stream without its lock (the scanner is single-threaded). When the
+// stream's buffer has room and the stream is fully buffered, the bytes are copied straight into
+// the buffer, as putc does for one byte; otherwise the library writes them, so line-buffered and
+// unbuffered streams keep their flushing.
+[[gnu::always_inline]] inline void write_bytes(const char *bytes, std::size_t count, FILE *stream)
+{
+#if defined(__GLIBC__)
+    if (static_cast<std::size_t>(stream->_IO_write_end - stream->_IO_write_ptr) >= count) {
+        std::memcpy(stream->_IO_write_ptr, bytes, count);
+        stream->_IO_write_ptr += count;
+        return;
+    }
+#endif
+    (void)fwrite_unlocked(bytes, 1, count, stream);
+}
+
+// Writes a constant text, its terminating NUL excluded.
+template <std::size_t N>
+[[gnu::always_inline]] inline void put_text(const char (&text)[N], FILE *stream)
+{
+    write_bytes(text, N - 1, stream);
+}
 
 namespace detail {
 
@@ -82,6 +109,41 @@ int yy_try_NUL_trans(int state)
     return next;
 }
 
+// The first byte at or after p that does not keep state s. The run never passes the sentinel,
+// since the byte 0 leads from every ordinary state to the end-of-buffer state; block loads are
+// made only where all 16 bytes lie inside the valid bytes and the sentinel.
+template <table_set T>
+inline const unsigned char *skip_run(std::size_t s, const unsigned char *p)
+{
+    constexpr const auto &a = automaton_of<T>;
+#if defined(__SSE2__)
+    const auto &ranges = a.run_bytes[s];
+    const auto *const end = reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) +
+                            yy_n_chars + 2;
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Unused ranges repeat the first one, so all four tests run without a loop.
+        __m128i keeps = _mm_setzero_si128();
+        for (std::size_t r = 0; r < 4; ++r) {
+            // byte - low <= width, unsigned: min(d, width) == d.
+            const __m128i d = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[r])));
+            const __m128i within = _mm_cmpeq_epi8(
+                _mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(ranges.width[r]))), d);
+            keeps = _mm_or_si128(keeps, within);
+        }
+        const auto leaving = ~static_cast<unsigned>(_mm_movemask_epi8(keeps)) & 0xFFFFu;
+        if (leaving != 0) {
+            return p + __builtin_ctz(leaving);
+        }
+        p += 16;
+    }
+#endif
+    while (a.next[s][*p] == s) {
+        ++p;
+    }
+    return p;
+}
+
 // Walks from state over the bytes at cp until a state that carries the jam base, pushing every
 // state entered. The state stack holds YY_STATE_STACK_ENTRIES entries and is never written past:
 // a walk that would need more goes on without pushing and remembers whether it entered an
@@ -100,10 +162,18 @@ template <table_set T, bool known_to_fit>
     if constexpr (known_to_fit && a.has_walk_table) {
         const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
         std::uint32_t entry = static_cast<std::uint32_t>(state) * 512;
-        do {
-            entry = *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
-            *q++ = static_cast<int32_t>(entry >> 9);
-        } while ((entry & 1) == 0);
+        for (;;) {
+            do {
+                entry = *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
+                *q++ = static_cast<int32_t>(entry >> 9);
+            } while ((entry & 1) == 0);
+            const std::size_t s = entry >> 9;
+            if (!a.skips_runs[s]) {
+                break;
+            }
+            p = skip_run<T>(s, p);
+            entry = static_cast<std::uint32_t>(s) * 512;
+        }
         state = static_cast<int>(entry >> 9);
     } else if (known_to_fit || stack_end - q >= yy_current_buffer()->chars + yy_n_chars + 2 - cp) {
         do {
@@ -205,15 +275,7 @@ template <scanner S>
         ++p;
     }
     char *const end = reinterpret_cast<char *>(p);
-    // A short run costs less byte by byte than one call of the library's block write.
-    if (end - cp <= 16) {
-        FILE *const out = yyout;
-        for (const char *byte = cp; byte < end; ++byte) {
-            (void)putc_unlocked(*byte, out);
-        }
-    } else {
-        (void)fwrite_unlocked(cp, 1, static_cast<std::size_t>(end - cp), yyout);
-    }
+    write_bytes(cp, static_cast<std::size_t>(end - cp), yyout);
     yylineno += lines;
     const auto last = static_cast<unsigned char>(end[-1]);
     yy_lp = T::yy_accept[static_cast<std::size_t>(automaton_of<T>.next[1][last])];
@@ -236,7 +298,7 @@ template <scanner S>
     if (yyleng == 1) {
         (void)putc_unlocked(yytext[0], yyout);
     } else {
-        (void)fwrite_unlocked(yytext, static_cast<std::size_t>(yyleng), 1, yyout);
+        write_bytes(yytext, static_cast<std::size_t>(yyleng), yyout);
     }
 }
 
