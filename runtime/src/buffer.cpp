@@ -97,7 +97,7 @@ void yy_enter_scanner(void)
         if (yyout == nullptr) {
             yyout = stdout;
         }
-    } else if (yy_current_buffer() != nullptr) {
+    } else if (yy_current_buffer() != nullptr && yy_c_buf_p != nullptr) {
         return;
     }
     if (yy_current_buffer() == nullptr) {

@@ -36,9 +36,8 @@ extern int32_t yy_n_chars;   /* number of valid bytes in the current buffer */
 extern int32_t yy_init;      /* 1 once the first yylex call has set the runtime up */
 extern int32_t yy_start;     /* start state: 1 + 2 * start condition */
 extern int32_t yy_did_buffer_switch_on_eof; /* set by every buffer switch; read after yywrap */
-extern int32_t *yy_state_buf;     /* the state stack */
+extern int32_t *yy_state_buf;     /* the state stack, YY_STATE_STACK_ENTRIES entries */
 extern int32_t *yy_state_ptr;     /* next free entry of the state stack */
-extern size_t yy_state_buf_max;   /* entries allocated for the state stack */
 extern int32_t yy_lp;             /* accept-list position of the rule chosen by the last match */
 extern int32_t yy_more_offset;    /* length of the text kept for the next match */
 extern int32_t yy_prev_more_offset; /* length of the text kept for the current match */
@@ -57,8 +56,6 @@ static inline yy_buffer_state *yy_current_buffer(void)
 /* Called on entry to yylex: sets the runtime up on the first call, and makes a buffer on yyin
  * whenever no buffer is current. */
 void yy_enter_scanner(void);
-/* Grows the state stack when a walk has filled it; returns the same entry in the new array. */
-int32_t *yy_grow_state_stack(int32_t *full_ptr);
 
 void yy_init_buffer(yy_buffer_state *buffer, FILE *stream);
 void yy_load_buffer_state(void);

@@ -1,0 +1,187 @@
+// The two runtime variants when a signal interrupts a block read before any byte has arrived:
+// tokentag's runtime reads again, wordtally's and moreecho's end with "input in scanner failed".
+//
+// Each scanner runs as a child on pipes. The input is held back until the child has been seen
+// blocked in its read of standard input and its alarm has gone off after that: the read can only
+// end by a signal or by input, so the alarm then interrupted it. An alarm that comes before the
+// child reaches its read proves nothing, and the run is repeated with a later alarm.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct outcome {
+    std::string out;
+    std::string err;
+    int status;  // exit status, or 128 + the signal that ended the child
+};
+
+constexpr int alarm_notice_fd = 3;
+constexpr int give_up_ms = 10000;
+
+// True when pid is blocked in a read of its standard input.
+bool reading_stdin(pid_t pid)
+{
+    std::ifstream calls("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string first_argument;
+    return calls >> number >> first_argument && number == SYS_read && first_argument == "0x0";
+}
+
+bool readable(int fd, int timeout_ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, timeout_ms) == 1;
+}
+
+std::string drain(int fd)
+{
+    std::string bytes;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+        bytes.append(chunk, static_cast<std::size_t>(n > 0 ? n : 0));
+    }
+    return bytes;
+}
+
+// Runs program with an alarm after alarm_ms (0: none) and feeds it input once the alarm has
+// interrupted its first read. Nothing when the alarm came before that read had begun.
+std::optional<outcome> run(const char *program, int alarm_ms, std::string_view input)
+{
+    int in[2], out[2], err[2], notice[2];
+    for (int *p : {in, out, err, notice}) {
+        if (pipe2(p, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    const std::string delay = std::to_string(alarm_ms);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        dup2(notice[1], alarm_notice_fd);
+        execl(program, program, delay.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::signal(SIGPIPE, SIG_IGN);  // a child that has failed no longer reads its input
+    for (int fd : {in[0], out[1], err[1], notice[1]}) {
+        close(fd);
+    }
+
+    bool interrupted_read = alarm_ms == 0;
+    for (int waited = 0; !interrupted_read && waited < give_up_ms; ++waited) {
+        const bool blocked = reading_stdin(pid);  // first: the alarm must come after this
+        if (readable(notice[0], 0)) {
+            break;
+        }
+        if (blocked) {
+            interrupted_read = readable(notice[0], give_up_ms);
+            break;
+        }
+        usleep(1000);
+    }
+    close(notice[0]);
+    if (!interrupted_read) {
+        kill(pid, SIGKILL);
+    } else {
+        // The child may have ended already; its input is then refused, which is no concern here.
+        [[maybe_unused]] const ssize_t written = write(in[1], input.data(), input.size());
+    }
+    close(in[1]);
+
+    outcome result{};
+    // One after the other: what the child writes fits in a pipe, so it never blocks on one.
+    result.out = drain(out[0]);
+    result.err = drain(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!interrupted_read) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+// Runs program with alarms ever later until one is seen to interrupt its read.
+outcome run_interrupted(const char *program, std::string_view input)
+{
+    for (int alarm_ms : {100, 400, 1600}) {
+        if (std::optional<outcome> result = run(program, alarm_ms, input)) {
+            return *result;
+        }
+    }
+    ADD_FAILURE() << program << ": no alarm came while the read was blocked";
+    return {};
+}
+
+struct variant_case {
+    const char *name;
+    const char *program;
+    bool interrupt;
+    const char *out;
+    const char *err;
+    int status;
+};
+
+void PrintTo(const variant_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+constexpr std::string_view input = "ab1 42\n";
+
+const variant_case cases[] = {
+    {"retried", RETRYING_SCANNER, true, "W(ab1) N(42)\n", "", 0},
+    {"fatal", FATAL_SCANNER, true, "", "input in scanner failed\n", 2},
+    // Without an alarm both scan the same bytes alike: the failure above is the interruption's.
+    {"retried_without_alarm", RETRYING_SCANNER, false, "W(ab1) N(42)\n", "", 0},
+    {"fatal_without_alarm", FATAL_SCANNER, false, "W(ab1) N(42)\n", "", 0},
+};
+
+class InterruptedRead : public testing::TestWithParam<variant_case> {
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::ifstream("/proc/self/syscall")) {
+            GTEST_SKIP() << "/proc/<pid>/syscall is needed to see a child blocked in its read";
+        }
+    }
+};
+
+TEST_P(InterruptedRead, EndsAsItsVariantSays)
+{
+    const variant_case &c = GetParam();
+    const outcome result = c.interrupt ? run_interrupted(c.program, input)
+                                       : run(c.program, 0, input).value_or(outcome{});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, InterruptedRead, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<variant_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
