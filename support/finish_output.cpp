@@ -6,12 +6,12 @@
 
 extern "C" int yy_finish_output(void)
 {
-    errno = 0;
     const bool flush_failed = std::fflush(stdout) != 0;
     if (!flush_failed && !std::ferror(stdout)) {
         return 0;
     }
-    // An error from an earlier write may have left no reason in errno.
+    // When the flush had nothing left to write, errno still holds the reason of the write that
+    // failed earlier (the runtime's reads leave it alone); without one the line names none.
     const int reason = errno;
     if (reason != 0) {
         std::fprintf(stderr, "write error: %s\n", std::strerror(reason));

@@ -25,12 +25,19 @@ constexpr const char *input_failed = "input in scanner failed";
     return count;
 }
 
+// errno is cleared for the read, so that an interruption can be told from other failures, and
+// put back afterwards when the read set none: an earlier failure, such as a write that failed,
+// keeps its reason for whoever reports it at the end of the run.
 int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
 {
+    const int earlier_errno = errno;
     errno = 0;
     for (;;) {
         const size_t count = std::fread(destination, 1, static_cast<size_t>(amount), yyin);
         if (count > 0 || !std::ferror(yyin)) {
+            if (errno == 0) {
+                errno = earlier_errno;
+            }
             return static_cast<int32_t>(count);
         }
         if (!retry_interrupted || errno != EINTR) {
