@@ -97,7 +97,10 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
             buffer->status = BUF_EOF_PENDING;
         }
     }
+    // The record's length counts the moved bytes too: a record that the token loop has not yet
+    // adopted (input() refilled it first) takes yy_n_chars from it at its next end of buffer.
     yy_n_chars += moved;
+    buffer->length = yy_n_chars;
     chars[yy_n_chars] = '\0';
     chars[yy_n_chars + 1] = '\0';
     yytext_ptr = chars;
