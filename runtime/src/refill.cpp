@@ -35,6 +35,12 @@ int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
     for (;;) {
         const size_t count = std::fread(destination, 1, static_cast<size_t>(amount), yyin);
         if (count > 0 || !std::ferror(yyin)) {
+            // Bytes that arrived before an interruption or an error are used; the error flag
+            // is cleared so that the next read, at the end of input say, is judged on its own.
+            // An error that persists shows again on that read.
+            if (count > 0 && std::ferror(yyin)) {
+                std::clearerr(yyin);
+            }
             if (errno == 0) {
                 errno = earlier_errno;
             }
