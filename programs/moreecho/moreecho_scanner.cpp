@@ -16,12 +16,12 @@ struct moreecho_scanner {
     static std::optional<int> action(int rule)
     {
         switch (rule) {
-        case 1: // mega-: written, then kept in front of the next token
+        case 1:  // mega-: written, then kept in front of the next token
             tablescan::echo();
             yy_keep_text();
             break;
-        case 2: // kludge
-        case 3: // any other byte
+        case 2:  // kludge
+        case 3:  // any other byte
             tablescan::echo();
             break;
         default:

@@ -17,13 +17,13 @@ struct tokentag_scanner {
     static std::optional<int> action(int rule)
     {
         switch (rule) {
-        case 1: // digits
+        case 1:  // digits
             tablescan::put_text("NUMBER\n", stdout);
             break;
-        case 2: // a letter, then letters and digits
+        case 2:  // a letter, then letters and digits
             tablescan::put_text("WORD\n", stdout);
             break;
-        case 3: // any other byte
+        case 3:  // any other byte
             tablescan::echo();
             break;
         default:

@@ -22,11 +22,11 @@ struct wordtally_scanner {
     static std::optional<int> action(int rule)
     {
         switch (rule) {
-        case 1: // a word
+        case 1:  // a word
             ++num_words;
             num_chars += yyleng;
             break;
-        case 2: // any other byte
+        case 2:  // any other byte
             tablescan::echo();
             break;
         default:

@@ -83,7 +83,8 @@ void yy_enter_scanner(void)
     if (yy_init == 0) {
         yy_init = 1;
         if (yy_state_buf == nullptr) {
-            yy_state_buf = static_cast<int32_t *>(yyalloc(YY_STATE_STACK_ENTRIES * sizeof(int32_t)));
+            yy_state_buf =
+                static_cast<int32_t *>(yyalloc(YY_STATE_STACK_ENTRIES * sizeof(int32_t)));
             if (yy_state_buf == nullptr) {
                 yy_fatal_error("out of dynamic memory in yylex()");
             }

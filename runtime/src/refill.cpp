@@ -78,7 +78,8 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
     } else {
         int64_t amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
         if (amount <= 0) {
-            yy_fatal_error("input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+            yy_fatal_error(
+                "input buffer overflow, can't enlarge buffer because scanner uses REJECT");
         }
         if (amount > YY_READ_CHUNK) {
             amount = YY_READ_CHUNK;
@@ -88,7 +89,8 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         if (yyin != nullptr) {
             count = buffer->interactive != 0
                         ? read_line(chars + moved, static_cast<int32_t>(amount))
-                        : read_block(chars + moved, static_cast<int32_t>(amount), retry_interrupted != 0);
+                        : read_block(chars + moved, static_cast<int32_t>(amount),
+                                     retry_interrupted != 0);
         }
         yy_n_chars = buffer->length = count;
     }

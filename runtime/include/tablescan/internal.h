@@ -30,16 +30,16 @@ enum { BUF_NEW = 0, BUF_NORMAL = 1, BUF_EOF_PENDING = 2 };
 enum { REFILL_CONTINUE = 0, REFILL_END_OF_INPUT = 1, REFILL_LAST_MATCH = 2 };
 
 /* Matching state. */
-extern char *yy_c_buf_p;     /* scan position inside the current buffer */
-extern char yy_hold_char;    /* the byte that the 0 written after the token displaced */
-extern int32_t yy_n_chars;   /* number of valid bytes in the current buffer */
-extern int32_t yy_init;      /* 1 once the first yylex call has set the runtime up */
-extern int32_t yy_start;     /* start state: 1 + 2 * start condition */
+extern char *yy_c_buf_p;   /* scan position inside the current buffer */
+extern char yy_hold_char;  /* the byte that the 0 written after the token displaced */
+extern int32_t yy_n_chars; /* number of valid bytes in the current buffer */
+extern int32_t yy_init;    /* 1 once the first yylex call has set the runtime up */
+extern int32_t yy_start;   /* start state: 1 + 2 * start condition */
 extern int32_t yy_did_buffer_switch_on_eof; /* set by every buffer switch; read after yywrap */
-extern int32_t *yy_state_buf;     /* the state stack, YY_STATE_STACK_ENTRIES entries */
-extern int32_t *yy_state_ptr;     /* next free entry of the state stack */
-extern int32_t yy_lp;             /* accept-list position of the rule chosen by the last match */
-extern int32_t yy_more_offset;    /* length of the text kept for the next match */
+extern int32_t *yy_state_buf;               /* the state stack, YY_STATE_STACK_ENTRIES entries */
+extern int32_t *yy_state_ptr;               /* next free entry of the state stack */
+extern int32_t yy_lp;               /* accept-list position of the rule chosen by the last match */
+extern int32_t yy_more_offset;      /* length of the text kept for the next match */
 extern int32_t yy_prev_more_offset; /* length of the text kept for the current match */
 
 /* The buffer stack: its top entry is the current buffer; entries above the top are null. */

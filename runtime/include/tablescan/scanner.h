@@ -18,12 +18,12 @@ extern "C" {
 /* Size of yytext, the terminating 0 byte included: a token may hold at most YYLMAX - 1 bytes. */
 enum { YYLMAX = 8192 };
 
-extern char yytext[YYLMAX]; /* text of the current token, kept text first, NUL-terminated */
-extern int32_t yyleng;      /* length of yytext, kept text included */
-extern FILE *yyin;          /* the stream every refill reads */
-extern FILE *yyout;         /* where yy_echo writes */
-extern int32_t yylineno;    /* line counter, starts at 1 */
-extern char *yytext_ptr;    /* start of the current token inside the current buffer */
+extern char yytext[YYLMAX];   /* text of the current token, kept text first, NUL-terminated */
+extern int32_t yyleng;        /* length of yytext, kept text included */
+extern FILE *yyin;            /* the stream every refill reads */
+extern FILE *yyout;           /* where yy_echo writes */
+extern int32_t yylineno;      /* line counter, starts at 1 */
+extern char *yytext_ptr;      /* start of the current token inside the current buffer */
 extern int32_t yy_debug_flag; /* only its accessors touch it */
 
 /* Scans until an action ends the call; returns 0 when the end of input ends it. */

@@ -28,6 +28,7 @@
 
 namespace tablescan {
 
+// clang-format off
 template <class T>
 concept table_set = requires {
     { T::num_rules } -> std::convertible_to<int>;
@@ -47,6 +48,7 @@ concept table_set = requires {
     T::yy_acclist.size();
     T::yy_rule_can_match_eol.size();
 };
+// clang-format on
 
 // Builds yy_ec from a 16 x 16 grid written row by row (row = high nibble, column = low nibble).
 constexpr std::array<int32_t, 256> class_grid(const int32_t (&grid)[256])
@@ -139,7 +141,8 @@ constexpr bool lengths_and_parameters()
     require(T::jam_state == T::last_state + 1, "the jam state follows the last state");
     require(T::template_threshold == T::last_state + 2,
             "the template threshold is the last state + 2");
-    require(T::nul_class >= 1 && T::nul_class < T::num_classes, "the NUL class is a class of 1 or more");
+    require(T::nul_class >= 1 && T::nul_class < T::num_classes,
+            "the NUL class is a class of 1 or more");
     require(T::yy_ec.size() == 256, "yy_ec has 256 entries");
     require(T::yy_meta.size() == static_cast<std::size_t>(T::num_classes),
             "yy_meta has one entry per class");
@@ -161,7 +164,8 @@ constexpr bool lengths_and_parameters()
     require(T::yy_acclist.size() >= 1, "yy_acclist has its placeholder entry 0");
     require(T::yy_rule_can_match_eol.size() == static_cast<std::size_t>(T::num_rules + 1),
             "yy_rule_can_match_eol has an entry per rule, and the placeholder");
-    require(T::yy_def[static_cast<std::size_t>(T::jam_state)] == 0, "no chain goes on from the jam state");
+    require(T::yy_def[static_cast<std::size_t>(T::jam_state)] == 0,
+            "no chain goes on from the jam state");
     return true;
 }
 
@@ -302,19 +306,20 @@ struct dense_automaton {
     static constexpr std::size_t states = static_cast<std::size_t>(T::jam_state) + 1;
     using state_type = std::conditional_t<(states <= 256), std::uint8_t, std::uint16_t>;
 
-    std::array<std::array<state_type, 256>, states> next{}; // by byte; the byte 0 takes class 0
-    std::array<state_type, states> nul_next{};              // on the NUL class
-    std::array<bool, states> stops{};                       // carries the jam base
-    std::array<std::int16_t, states> first_action{};        // 0: empty accept list
-    std::array<bool, states> one_byte_rule{};               // stops, and accepts a rule first
+    std::array<std::array<state_type, 256>, states> next{};  // by byte; the byte 0 takes class 0
+    std::array<state_type, states> nul_next{};               // on the NUL class
+    std::array<bool, states> stops{};                        // carries the jam base
+    std::array<std::int16_t, states> first_action{};         // 0: empty accept list
+    std::array<bool, states> one_byte_rule{};                // stops, and accepts a rule first
 
     // Self-loops worth skipping: an accepting state that every byte of up to four byte ranges
     // keeps. The walk steps over a run of such bytes as one block and pushes the state once;
     // the fall-back stops at that entry anyway, since the state accepts.
     struct byte_ranges {
         int count = 0;
-        std::array<std::uint8_t, 4> low{};   // first byte of each range; unused ones repeat the first
-        std::array<std::uint8_t, 4> width{}; // last byte minus first byte
+        // First byte of each range, and last byte minus first; unused ranges repeat the first.
+        std::array<std::uint8_t, 4> low{};
+        std::array<std::uint8_t, 4> width{};
     };
     std::array<bool, states> skips_runs{};
     std::array<byte_ranges, states> run_bytes{};
@@ -330,7 +335,7 @@ struct dense_automaton {
 // The bytes that keep state s, as ranges; a count of 0 when they make none or more than four.
 template <table_set T>
 constexpr typename dense_automaton<T>::byte_ranges self_loop_ranges(const dense_automaton<T> &a,
-                                                                   std::size_t s)
+                                                                    std::size_t s)
 {
     typename dense_automaton<T>::byte_ranges ranges{};
     std::size_t byte = 0;
@@ -347,7 +352,8 @@ constexpr typename dense_automaton<T>::byte_ranges self_loop_ranges(const dense_
             return {};
         }
         ranges.low[static_cast<std::size_t>(ranges.count)] = static_cast<std::uint8_t>(byte);
-        ranges.width[static_cast<std::size_t>(ranges.count)] = static_cast<std::uint8_t>(last - byte);
+        ranges.width[static_cast<std::size_t>(ranges.count)] =
+            static_cast<std::uint8_t>(last - byte);
         ++ranges.count;
         byte = last + 1;
     }
@@ -370,11 +376,12 @@ consteval dense_automaton<T> expand()
             const int to = real ? transition<T>(static_cast<int>(s), T::yy_ec[byte]) : T::jam_state;
             a.next[s][byte] = static_cast<state_type>(to);
         }
-        a.nul_next[s] = static_cast<state_type>(real ? transition<T>(static_cast<int>(s), T::nul_class)
-                                                     : T::jam_state);
+        a.nul_next[s] = static_cast<state_type>(
+            real ? transition<T>(static_cast<int>(s), T::nul_class) : T::jam_state);
         a.stops[s] = T::yy_base[s] == T::jam_base;
         a.first_action[s] = static_cast<std::int16_t>(first_action<T>(static_cast<int>(s)));
-        a.one_byte_rule[s] = a.stops[s] && a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
+        a.one_byte_rule[s] =
+            a.stops[s] && a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
     }
     for (std::size_t s = 1; s <= static_cast<std::size_t>(T::last_state); ++s) {
         a.run_bytes[s] = self_loop_ranges<T>(a, s);
@@ -385,7 +392,8 @@ consteval dense_automaton<T> expand()
             for (std::size_t byte = 0; byte < 256; ++byte) {
                 const std::size_t to = a.next[s][byte];
                 const bool leave = a.stops[to] || a.skips_runs[to];
-                a.walk_table[s * 256 + byte] = static_cast<std::uint16_t>(to * 512 + (leave ? 1 : 0));
+                a.walk_table[s * 256 + byte] =
+                    static_cast<std::uint16_t>(to * 512 + (leave ? 1 : 0));
             }
         }
     }

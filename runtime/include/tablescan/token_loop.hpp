@@ -14,8 +14,10 @@
 //
 // true for the rules whose action is exactly tablescan::echo(). The token loop then writes a run
 // of consecutive one-byte tokens of such rules with one write; nothing can observe the
-// difference, since those actions read nothing and the next match sets every variable again. A program defines its yylex as `return tablescan::lex<its_scanner>();` and, if its
-// actions read bytes directly, uses tablescan::input<its_scanner>().
+// difference, since those actions read nothing and the next match sets every variable again.
+//
+// A program defines its yylex as `return tablescan::lex<its_scanner>();` and, if its actions
+// read bytes directly, uses tablescan::input<its_scanner>().
 #ifndef TABLESCAN_TOKEN_LOOP_HPP
 #define TABLESCAN_TOKEN_LOOP_HPP
 
@@ -36,18 +38,20 @@ namespace tablescan {
 
 // The two points in which the runtimes of different programs differ, fixed when one is built.
 struct runtime_variant {
-    bool retry_interrupted_reads; // a block read interrupted before any byte arrived is read again
-    int input_end;                // what input() returns at the end of input
+    bool retry_interrupted_reads;  // a block read interrupted before any byte arrived is read again
+    int input_end;                 // what input() returns at the end of input
 };
 
 inline constexpr runtime_variant interruption_is_fatal{false, -1};
 inline constexpr runtime_variant interruption_is_retried{true, 0};
 
+// clang-format off
 template <class S>
 concept scanner = table_set<typename S::tables> && requires(int rule) {
     { S::variant } -> std::convertible_to<runtime_variant>;
     { S::action(rule) } -> std::same_as<std::optional<int>>;
 };
+// clang-format on
 
 // Writes bytes to a stream without its lock (the scanner is single-threaded). When the
 // stream's buffer has room and the stream is fully buffered, the bytes are copied straight into
@@ -118,8 +122,8 @@ inline const unsigned char *skip_run(std::size_t s, const unsigned char *p)
     constexpr const auto &a = automaton_of<T>;
 #if defined(__SSE2__)
     const auto &ranges = a.run_bytes[s];
-    const auto *const end = reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) +
-                            yy_n_chars + 2;
+    const auto *const end =
+        reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) + yy_n_chars + 2;
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Unused ranges repeat the first one, so all four tests run without a loop.
@@ -164,7 +168,8 @@ template <table_set T, bool known_to_fit>
         std::uint32_t entry = static_cast<std::uint32_t>(state) * 512;
         for (;;) {
             do {
-                entry = *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
+                entry =
+                    *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
                 *q++ = static_cast<int32_t>(entry >> 9);
             } while ((entry & 1) == 0);
             const std::size_t s = entry >> 9;
@@ -233,10 +238,12 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
     text[length] = '\0';
 }
 
+// clang-format off
 template <class S>
 concept declares_echo_rules = requires(int rule) {
     { S::echoes(rule) } -> std::convertible_to<bool>;
 };
+// clang-format on
 
 // For each byte, whether it is a one-byte token of an echoing rule from start state 1, in which
 // case it can join a run (1), and whether it then also counts a line (2).
@@ -250,7 +257,8 @@ consteval std::array<std::uint8_t, 256> echo_run_bytes()
         const auto state = static_cast<std::size_t>(a.next[1][byte]);
         const int rule = a.first_action[state];
         if (a.one_byte_rule[state] && S::echoes(rule)) {
-            const bool counts = byte == '\n' && T::yy_rule_can_match_eol[static_cast<std::size_t>(rule)] != 0;
+            const bool counts =
+                byte == '\n' && T::yy_rule_can_match_eol[static_cast<std::size_t>(rule)] != 0;
             run[byte] = counts ? 2 : 1;
         }
     }
@@ -301,7 +309,6 @@ template <scanner S>
         write_bytes(yytext, static_cast<std::size_t>(yyleng), yyout);
     }
 }
-
 
 // The token loop. Invariants:
 //  - Between scans the current buffer holds a 0 byte at yy_c_buf_p in place of yy_hold_char;
