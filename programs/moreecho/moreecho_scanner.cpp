@@ -13,7 +13,7 @@ struct moreecho_scanner {
     // The rules whose action is exactly an echo.
     static constexpr bool echoes(int rule) { return rule == 2 || rule == 3; }
 
-    static std::optional<int> action(int rule)
+    [[gnu::always_inline]] static std::optional<int> action(int rule)
     {
         switch (rule) {
         case 1:  // mega-: written, then kept in front of the next token

@@ -14,7 +14,7 @@ struct tokentag_scanner {
     // The rules whose action is exactly an echo.
     static constexpr bool echoes(int rule) { return rule == 3; }
 
-    static std::optional<int> action(int rule)
+    [[gnu::always_inline]] static std::optional<int> action(int rule)
     {
         switch (rule) {
         case 1:  // digits

@@ -19,7 +19,7 @@ struct wordtally_scanner {
     // The rules whose action is exactly an echo.
     static constexpr bool echoes(int rule) { return rule == 2; }
 
-    static std::optional<int> action(int rule)
+    [[gnu::always_inline]] static std::optional<int> action(int rule)
     {
         switch (rule) {
         case 1:  // a word

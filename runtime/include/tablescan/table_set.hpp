@@ -317,7 +317,7 @@ struct dense_automaton {
     // the fall-back stops at that entry anyway, since the state accepts.
     struct byte_ranges {
         int count = 0;
-        // First byte of each range, and last byte minus first; unused ranges repeat the first.
+        // First byte of each range, and last byte minus first.
         std::array<std::uint8_t, 4> low{};
         std::array<std::uint8_t, 4> width{};
     };
@@ -356,10 +356,6 @@ constexpr typename dense_automaton<T>::byte_ranges self_loop_ranges(const dense_
             static_cast<std::uint8_t>(last - byte);
         ++ranges.count;
         byte = last + 1;
-    }
-    for (std::size_t r = static_cast<std::size_t>(ranges.count); ranges.count != 0 && r < 4; ++r) {
-        ranges.low[r] = ranges.low[0];
-        ranges.width[r] = ranges.width[0];
     }
     return ranges;
 }

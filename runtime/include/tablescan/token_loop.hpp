@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -113,22 +114,25 @@ int yy_try_NUL_trans(int state)
     return next;
 }
 
-// The first byte at or after p that does not keep state s. The run never passes the sentinel,
+// The first byte at or after p that does not keep state S. The run never passes the sentinel,
 // since the byte 0 leads from every ordinary state to the end-of-buffer state; block loads are
-// made only where all 16 bytes lie inside the valid bytes and the sentinel.
-template <table_set T>
-inline const unsigned char *skip_run(std::size_t s, const unsigned char *p)
+// made only where all 16 bytes lie inside the valid bytes and the sentinel. Most runs are short
+// (the rest of a short word), so the byte at p is looked at before any block is loaded.
+template <table_set T, std::size_t S>
+inline const unsigned char *skip_run_of(const unsigned char *p)
 {
     constexpr const auto &a = automaton_of<T>;
+    if (a.next[S][*p] != S) {
+        return p;
+    }
 #if defined(__SSE2__)
-    const auto &ranges = a.run_bytes[s];
+    constexpr auto ranges = a.run_bytes[S];
     const auto *const end =
         reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) + yy_n_chars + 2;
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        // Unused ranges repeat the first one, so all four tests run without a loop.
         __m128i keeps = _mm_setzero_si128();
-        for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t r = 0; r < static_cast<std::size_t>(ranges.count); ++r) {
             // byte - low <= width, unsigned: min(d, width) == d.
             const __m128i d = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[r])));
             const __m128i within = _mm_cmpeq_epi8(
@@ -142,10 +146,21 @@ inline const unsigned char *skip_run(std::size_t s, const unsigned char *p)
         p += 16;
     }
 #endif
-    while (a.next[s][*p] == s) {
+    while (a.next[S][*p] == S) {
         ++p;
     }
     return p;
+}
+
+// skip_run_of for the state s, with that state's byte ranges known when it is compiled.
+template <table_set T, std::size_t... S>
+inline const unsigned char *skip_run(std::size_t s, const unsigned char *p,
+                                     std::index_sequence<S...>)
+{
+    constexpr const auto &a = automaton_of<T>;
+    const unsigned char *end = p;
+    (void)((a.skips_runs[S] && s == S && ((end = skip_run_of<T, S>(p)), true)) || ...);
+    return end;
 }
 
 // Walks from state over the bytes at cp until a state that carries the jam base, pushing every
@@ -176,7 +191,7 @@ template <table_set T, bool known_to_fit>
             if (!a.skips_runs[s]) {
                 break;
             }
-            p = skip_run<T>(s, p);
+            p = skip_run<T>(s, p, std::make_index_sequence<a.states>{});
             entry = static_cast<std::uint32_t>(s) * 512;
         }
         state = static_cast<int>(entry >> 9);
