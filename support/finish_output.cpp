@@ -2,7 +2,28 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t output_buffer_size = 32768;
+
+}  // namespace
+
+extern "C" void yy_prepare_output(void)
+{
+    if (isatty(fileno(stdout)) != 0) {
+        return;
+    }
+    // The C library takes the size only together with a buffer; the stream keeps this one until
+    // the process ends. Without memory the stream keeps its default buffer.
+    if (auto *buffer = static_cast<char *>(std::malloc(output_buffer_size))) {
+        (void)std::setvbuf(stdout, buffer, _IOFBF, output_buffer_size);
+    }
+}
 
 extern "C" int yy_finish_output(void)
 {

@@ -6,6 +6,7 @@
 
 int main()
 {
+    yy_prepare_output();
     while (yylex() != 0) {
     }
     return yy_finish_output();

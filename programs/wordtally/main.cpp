@@ -8,6 +8,7 @@
 
 int main()
 {
+    yy_prepare_output();
     yylex();
     std::printf("%" PRId64 " words %" PRId64 " chars\n", num_words, num_chars);
     return yy_finish_output();
