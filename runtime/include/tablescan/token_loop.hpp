@@ -163,26 +163,52 @@ inline const unsigned char *skip_run(std::size_t s, const unsigned char *p,
     return end;
 }
 
+// Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
+// of the stack, without pushing. A state entered here that accepts would make a token of more
+// than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
+// token would; otherwise the fall-back starts from the top of the stack at p, exactly as if the
+// stack had been longer. Returns the walk position for the fall-back.
+template <table_set T>
+[[gnu::noinline]] const unsigned char *walk_past_stack(std::size_t state, const unsigned char *p)
+{
+    constexpr const auto &a = automaton_of<T>;
+    const unsigned char *const top = p;
+    bool accepted_beyond = false;
+    do {
+        state = a.next[state][*p++];
+        accepted_beyond = accepted_beyond || a.first_action[state] != 0;
+    } while (!a.stops[state]);
+    if (accepted_beyond) {
+        yy_fatal_error(token_too_large);
+    }
+    return top;
+}
+
 // Walks from state over the bytes at cp until a state that carries the jam base, pushing every
-// state entered. The state stack holds YY_STATE_STACK_ENTRIES entries and is never written past:
-// a walk that would need more goes on without pushing and remembers whether it entered an
-// accepting state there. Such a state would make a token of more than the stack's length, far
-// over YYLMAX, so the walk then ends the process as setting up that token would; otherwise the
-// fall-back resumes at the last byte the stack covers, exactly as if the stack had been longer.
+// state entered; over a run that an accepting state keeps, the state is pushed once. The state
+// stack holds YY_STATE_STACK_ENTRIES entries and is never written past (walk_past_stack).
 // known_to_fit: the caller has established that the stack has room for every byte up to the
 // second sentinel byte, so the walk needs no test of its own.
 template <table_set T, bool known_to_fit>
-[[gnu::always_inline]] inline int walk(int state, char *&cp, int32_t *&sp)
+[[gnu::always_inline]] inline void walk(int state, char *&cp, int32_t *&sp)
 {
     constexpr const auto &a = automaton_of<T>;
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     int32_t *q = sp;
-    int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
-    if constexpr (known_to_fit && a.has_walk_table) {
+    [[maybe_unused]] int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
+    if constexpr (a.has_walk_table) {
         const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
         std::uint32_t entry = static_cast<std::uint32_t>(state) * 512;
         for (;;) {
             do {
+                if constexpr (!known_to_fit) {
+                    if (q == stack_end) [[unlikely]] {
+                        cp = const_cast<char *>(
+                            reinterpret_cast<const char *>(walk_past_stack<T>(entry >> 9, p)));
+                        sp = q;
+                        return;
+                    }
+                }
                 entry =
                     *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
                 *q++ = static_cast<int32_t>(entry >> 9);
@@ -194,38 +220,23 @@ template <table_set T, bool known_to_fit>
             p = skip_run<T>(s, p, std::make_index_sequence<a.states>{});
             entry = static_cast<std::uint32_t>(s) * 512;
         }
-        state = static_cast<int>(entry >> 9);
-    } else if (known_to_fit || stack_end - q >= yy_current_buffer()->chars + yy_n_chars + 2 - cp) {
-        do {
-            state = a.next[static_cast<std::size_t>(state)][*p++];
-            *q++ = state;
-        } while (!a.stops[static_cast<std::size_t>(state)]);
     } else {
-        for (;;) {
-            if (q == stack_end) {
-                bool accepted_beyond = false;
-                do {
-                    state = a.next[static_cast<std::size_t>(state)][*p++];
-                    accepted_beyond =
-                        accepted_beyond || a.first_action[static_cast<std::size_t>(state)] != 0;
-                } while (!a.stops[static_cast<std::size_t>(state)]);
-                if (accepted_beyond) {
-                    yy_fatal_error(token_too_large);
+        auto current = static_cast<std::size_t>(state);
+        do {
+            if constexpr (!known_to_fit) {
+                if (q == stack_end) [[unlikely]] {
+                    cp = const_cast<char *>(
+                        reinterpret_cast<const char *>(walk_past_stack<T>(current, p)));
+                    sp = q;
+                    return;
                 }
-                // The fall-back pops the top of the stack at the walk position it covers.
-                p = reinterpret_cast<const unsigned char *>(cp) + (stack_end - sp);
-                break;
             }
-            state = a.next[static_cast<std::size_t>(state)][*p++];
-            *q++ = state;
-            if (a.stops[static_cast<std::size_t>(state)]) {
-                break;
-            }
-        }
+            current = a.next[current][*p++];
+            *q++ = static_cast<int32_t>(current);
+        } while (!a.stops[current]);
     }
     cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
     sp = q;
-    return state;
 }
 
 // Newlines among the bytes of a match.
@@ -408,10 +419,10 @@ int lex()
             state = first;
             // From the start of a scan a walk fits the stack whenever the buffer's bytes do.
             if (yy_n_chars <= YY_STATE_STACK_ENTRIES - 3) [[likely]] {
-                state = detail::walk<T, true>(state, cp, sp);
+                detail::walk<T, true>(state, cp, sp);
             } else {
             walk:
-                state = detail::walk<T, false>(state, cp, sp);
+                detail::walk<T, false>(state, cp, sp);
             }
 
         fall_back:

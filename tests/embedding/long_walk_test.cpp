@@ -1,0 +1,100 @@
+// Walks longer than the state stack. The programs' long tokens are runs of an accepting state,
+// which the walk pushes once; this table set has a state that keeps a run without accepting
+// (rule 1 is one or more a's followed by b), so a walk over many a's pushes one entry per byte
+// and reaches the end of the stack.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+#include "tablescan/token_loop.hpp"
+
+namespace {
+
+// Classes: 0 the byte 0, 1 other bytes, 2 a, 3 b. States: 1 and 2 start, 3 end of buffer,
+// 4 one byte (stops), 5 a, 6 a's not yet followed by b (accepts nothing), 7 a's and b (stops),
+// 8 jam. Every state owns its row but 4 and 7, which carry the jam base and take the jam
+// state's row through their default.
+struct a_then_b_tables {
+    static constexpr int num_rules = 2;
+    static constexpr int num_classes = 4;
+    static constexpr int last_state = 7;
+    static constexpr int jam_state = 8;
+    static constexpr int jam_base = 28;
+    static constexpr int template_threshold = 9;
+    static constexpr int nul_class = 1;
+
+    static constexpr std::array<int32_t, 256> yy_ec = [] {
+        std::array<int32_t, 256> classes{};
+        for (std::size_t byte = 1; byte < 256; ++byte) {
+            classes[byte] = byte == 'a' ? 2 : byte == 'b' ? 3 : 1;
+        }
+        return classes;
+    }();
+    static constexpr std::array<int32_t, 4> yy_meta = {0, 1, 2, 3};
+    static constexpr std::array<int16_t, 9> yy_base = {0, 0, 4, 8, 28, 12, 16, 28, 28};
+    static constexpr std::array<int16_t, 9> yy_def = {0, 8, 8, 8, 8, 8, 8, 8, 0};
+    static constexpr std::array<int16_t, 32> yy_nxt = {3, 4, 5, 4, 3, 4, 5, 4, 8, 8, 8,
+                                                       8, 3, 8, 6, 7, 3, 8, 6, 7, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 3, 8, 8, 8};
+    static constexpr std::array<int16_t, 32> yy_chk = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3,
+                                                       3, 5, 5, 5, 5, 6, 6, 6, 6, 0, 0,
+                                                       0, 0, 0, 0, 0, 0, 8, 8, 8, 8};
+    static constexpr std::array<int16_t, 10> yy_accept = {0, 1, 1, 1, 2, 3, 4, 4, 5, 5};
+    static constexpr std::array<int16_t, 5> yy_acclist = {0, 3, 2, 2, 1};
+    static constexpr std::array<int32_t, 3> yy_rule_can_match_eol = {0, 0, 1};
+};
+
+struct a_then_b_scanner {
+    using tables = a_then_b_tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+
+    static std::optional<int> action(int rule)
+    {
+        if (rule == 1) {
+            std::printf("[a+b %d]", static_cast<int>(yyleng));
+        } else {
+            tablescan::echo();
+        }
+        return std::nullopt;
+    }
+};
+
+// Scans text from memory to its end; the test's yywrap ends the scan at the first end of input.
+void scan(const std::string &text)
+{
+    yy_scan_bytes(text.data(), static_cast<int32_t>(text.size()));
+    yyset_out(stdout);
+    while (tablescan::lex<a_then_b_scanner>() != 0) {
+    }
+    std::fflush(stdout);
+    yylex_destroy();
+}
+
+constexpr std::size_t past_the_stack = YY_STATE_STACK_ENTRIES + 500;
+
+TEST(LongWalk, FallsBackOverMoreBytesThanTheStackHolds)
+{
+    // Every a is its own token: each walk runs to the x, past the end of the stack for the
+    // first few hundred, and falls back to its first byte.
+    const std::string text = std::string(past_the_stack, 'a') + "x";
+    EXPECT_EQ(embedding::run_in_child([&] { scan(text); }), embedding::normal(text + "$"));
+}
+
+TEST(LongWalk, AcceptingPastTheStackIsTooLarge)
+{
+    const std::string text = std::string(past_the_stack, 'a') + "b";
+    EXPECT_EQ(embedding::run_in_child([&] { scan(text); }),
+              embedding::fatal_error("", "token too large, exceeds YYLMAX"));
+}
+
+TEST(LongWalk, AcceptingWithinTheLimitIsOneToken)
+{
+    EXPECT_EQ(embedding::run_in_child([] { scan(std::string(8000, 'a') + "b\n"); }),
+              embedding::normal("[a+b 8001]\n$"));
+}
+
+}  // namespace
