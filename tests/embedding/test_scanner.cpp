@@ -36,7 +36,8 @@ void record_token(int rule)
     std::fputc(rule == 1 ? ']' : '>', stdout);
 }
 
-template <bool retry_interrupted> struct test_scanner {
+template <bool retry_interrupted>
+struct test_scanner {
     using tables = wordtally::tables;
     static constexpr tablescan::runtime_variant variant =
         retry_interrupted ? tablescan::interruption_is_retried : tablescan::interruption_is_fatal;
@@ -54,7 +55,8 @@ template <bool retry_interrupted> struct test_scanner {
 };
 
 // Runs one variant's token loop with that variant's input service in force.
-template <bool retry_interrupted> int lex_as(const variant_ops &ops)
+template <bool retry_interrupted>
+int lex_as(const variant_ops &ops)
 {
     const variant_ops *const outer = running;
     running = &ops;

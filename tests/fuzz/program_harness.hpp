@@ -107,7 +107,8 @@ struct expectation {
 };
 
 // Runs the model over the input as the runtime would see it through the given source.
-template <class M> expectation reference(const bytes &in, source how)
+template <class M>
+expectation reference(const bytes &in, source how)
 {
     expectation e;
     typename M::state st{};
@@ -152,7 +153,8 @@ template <class M> expectation reference(const bytes &in, source how)
 }
 
 // One run of the scanner over the input; its output goes to out.
-template <class M> void scan(const bytes &in, source how, std::FILE *out)
+template <class M>
+void scan(const bytes &in, source how, std::FILE *out)
 {
     yy_more_offset = 0;  // a teardown keeps the kept text of the run before
     yy_prev_more_offset = 0;
@@ -266,7 +268,8 @@ void expect_too_large(const bytes &in, source how, const std::string &written_be
     }
 }
 
-template <class M> void check_one(const bytes &in, source how)
+template <class M>
+void check_one(const bytes &in, source how)
 {
     const expectation e = reference<M>(in, how);
     if (e.too_large) {
@@ -301,7 +304,8 @@ template <class M> void check_one(const bytes &in, source how)
     }
 }
 
-template <class M> int check_program(const std::uint8_t *data, std::size_t size)
+template <class M>
+int check_program(const std::uint8_t *data, std::size_t size)
 {
     const bytes in = decode(data, size);
     for (const source how : {source::copied_bytes, source::caller_region, source::block_stream}) {

@@ -14,7 +14,8 @@
 namespace {
 
 // A program's byte classes with one byte given another class.
-template <class T> constexpr std::array<int32_t, 256> classes_with(unsigned char byte, int32_t cls)
+template <class T>
+constexpr std::array<int32_t, 256> classes_with(unsigned char byte, int32_t cls)
 {
     std::array<int32_t, 256> classes = T::yy_ec;
     classes[byte] = cls;

@@ -182,7 +182,8 @@ const expected_set tokentag_expected{
 // clang-format on
 
 // The accept list of state s, as the fall-back reads it: empty when yy_accept[s] is 0.
-template <class T> std::vector<int> accept_list(int s)
+template <class T>
+std::vector<int> accept_list(int s)
 {
     std::vector<int> list;
     const int lp = T::yy_accept[static_cast<std::size_t>(s)];
@@ -193,7 +194,8 @@ template <class T> std::vector<int> accept_list(int s)
     return list;
 }
 
-template <class T> void expect_parameters(const expected_set &e)
+template <class T>
+void expect_parameters(const expected_set &e)
 {
     EXPECT_EQ(T::num_rules, e.num_rules);
     EXPECT_EQ(T::num_classes, e.num_classes);
@@ -215,7 +217,8 @@ template <class T> void expect_parameters(const expected_set &e)
     }
 }
 
-template <class T> void expect_states(const expected_set &e)
+template <class T>
+void expect_states(const expected_set &e)
 {
     ASSERT_EQ(e.states.size(), static_cast<std::size_t>(T::jam_state));
     for (const state_row &row : e.states) {
@@ -247,7 +250,8 @@ template <class T> void expect_states(const expected_set &e)
 
 // The dense automaton the token loop walks, byte by byte, against the transition step and
 // against the expected rows.
-template <class T> void expect_dense_automaton(const expected_set &e)
+template <class T>
+void expect_dense_automaton(const expected_set &e)
 {
     constexpr const auto &a = tablescan::automaton_of<T>;
     ASSERT_EQ(a.states, static_cast<std::size_t>(T::jam_state) + 1);
@@ -312,7 +316,8 @@ struct probe {
 };
 
 // The transition step, recording every entry it examines.
-template <class T> int traced_transition(int s, int c, std::vector<probe> &trace)
+template <class T>
+int traced_transition(int s, int c, std::vector<probe> &trace)
 {
     for (;;) {
         const int i = T::yy_base[static_cast<std::size_t>(s)] + c;
@@ -336,7 +341,8 @@ struct scan {
     int action;
 };
 
-template <class T> scan scan_from_start(std::string_view bytes)
+template <class T>
+scan scan_from_start(std::string_view bytes)
 {
     scan r{{1}, 0, 0, 0};
     int s = 1;
