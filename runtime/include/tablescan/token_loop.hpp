@@ -54,10 +54,11 @@ concept scanner = table_set<typename S::tables> && requires(int rule) {
 };
 // clang-format on
 
-// Writes bytes to a stream without its lock (the scanner is single-threaded). When the
-// stream's buffer has room and the stream is fully buffered, the bytes are copied straight into
-// the buffer, as putc does for one byte; otherwise the library writes them, so line-buffered and
-// unbuffered streams keep their flushing.
+// Writes bytes to a stream. With the GNU C library, whose stream layout putc itself relies on,
+// bytes that fit a fully buffered stream's buffer are copied straight into it, as putc does for
+// one byte, and the rest goes through the library without the stream's lock (the scanner is
+// single-threaded); line-buffered and unbuffered streams always go through the library, so they
+// keep their flushing. Elsewhere it is a plain fwrite.
 [[gnu::always_inline]] inline void write_bytes(const char *bytes, std::size_t count, FILE *stream)
 {
 #if defined(__GLIBC__)
@@ -66,8 +67,10 @@ concept scanner = table_set<typename S::tables> && requires(int rule) {
         stream->_IO_write_ptr += count;
         return;
     }
-#endif
     (void)fwrite_unlocked(bytes, 1, count, stream);
+#else
+    (void)std::fwrite(bytes, 1, count, stream);
+#endif
 }
 
 // Writes a constant text, its terminating NUL excluded.
