@@ -1,6 +1,6 @@
 // The text services for rule actions and the byte helpers of token set-up.
 #include "tablescan/internal.h"
-#include "tablescan/token_loop.hpp"
+#include "tablescan/output.hpp"
 
 extern "C" {
 

@@ -51,16 +51,9 @@ struct a_then_b_tables {
 struct a_then_b_scanner {
     using tables = a_then_b_tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
-
-    static std::optional<int> action(int rule)
-    {
-        if (rule == 1) {
-            std::printf("[a+b %d]", static_cast<int>(yyleng));
-        } else {
-            tablescan::echo();
-        }
-        return std::nullopt;
-    }
+    static constexpr auto rules = tablescan::rules(
+        [] { std::printf("[a+b %d]", static_cast<int>(yyleng)); },  // 1: a's, then b
+        tablescan::echo_token);                                     // 2: any other byte
 };
 
 // Scans text from memory to its end; the test's yywrap ends the scan at the first end of input.

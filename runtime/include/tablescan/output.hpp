@@ -1,0 +1,56 @@
+// Writing tokens and texts to a stream: the echo of rule actions, and constant texts.
+//
+// With the GNU C library, bytes that fit a fully buffered stream's buffer are copied straight
+// into it (glibc_stream_buffer.hpp), and the rest goes through the library without the stream's
+// lock (the scanner is single-threaded). Elsewhere, and in builds with TABLESCAN_PORTABLE_OUTPUT
+// or TABLESCAN_REFERENCE_LOOP defined, every write is a plain fwrite.
+#ifndef TABLESCAN_OUTPUT_HPP
+#define TABLESCAN_OUTPUT_HPP
+
+#include <cstddef>
+#include <cstdio>
+
+#include "scanner.h"
+
+#if defined(__GLIBC__) && !defined(TABLESCAN_PORTABLE_OUTPUT) && !defined(TABLESCAN_REFERENCE_LOOP)
+#define TABLESCAN_GLIBC_OUTPUT_ 1
+#include "glibc_stream_buffer.hpp"
+#endif
+
+namespace tablescan {
+
+[[gnu::always_inline]] inline void write_bytes(const char *bytes, std::size_t count, FILE *stream)
+{
+#if defined(TABLESCAN_GLIBC_OUTPUT_)
+    if (!detail::copy_into_stream_buffer(bytes, count, stream)) {
+        (void)fwrite_unlocked(bytes, 1, count, stream);
+    }
+#else
+    (void)std::fwrite(bytes, 1, count, stream);
+#endif
+}
+
+// Writes a constant text, its terminating NUL excluded.
+template <std::size_t N>
+[[gnu::always_inline]] inline void put_text(const char (&text)[N], FILE *stream)
+{
+    write_bytes(text, N - 1, stream);
+}
+
+// yy_echo, inlined for rule actions: one write of the token, kept text included, to yyout.
+[[gnu::always_inline]] inline void echo()
+{
+#if defined(TABLESCAN_GLIBC_OUTPUT_)
+    if (yyleng == 1) {
+        (void)putc_unlocked(yytext[0], yyout);
+        return;
+    }
+#endif
+    write_bytes(yytext, static_cast<std::size_t>(yyleng), yyout);
+}
+
+}  // namespace tablescan
+
+#undef TABLESCAN_GLIBC_OUTPUT_
+
+#endif

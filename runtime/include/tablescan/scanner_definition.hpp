@@ -1,0 +1,189 @@
+// What a scanner is: a table set, a runtime variant, and the actions of its rules.
+//
+//   struct my_scanner {
+//       using tables = ...;                                  a table set (table_set.hpp)
+//       static constexpr tablescan::runtime_variant variant = ...;
+//       static constexpr auto rules = tablescan::rules(      one declaration per rule, from 1
+//           [] { ... },                                      an action; it may take the rule
+//           tablescan::echo_token);                          number and may return a value
+//   };
+//
+// An action runs with yytext, yyleng and yylineno set for its match. One that returns nothing,
+// or std::nullopt, lets the token loop go on with the next token; a value ends yylex with it.
+// tablescan::echo_token declares an action that is exactly an echo of the token: the token loop
+// may then write a run of one-byte tokens of such rules with one write, since nothing between
+// them could tell the difference.
+//
+// A scanner whose rules share one action may declare instead
+//
+//   static std::optional<int> action(int rule);
+//
+// for rules 1 to num_rules; no rule then counts as an echo.
+#ifndef TABLESCAN_SCANNER_DEFINITION_HPP
+#define TABLESCAN_SCANNER_DEFINITION_HPP
+
+#include <concepts>
+#include <cstddef>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "output.hpp"
+#include "scanner.h"
+#include "table_set.hpp"
+
+namespace tablescan {
+
+// The two points in which the runtimes of different programs differ, fixed when one is built.
+struct runtime_variant {
+    bool retry_interrupted_reads;  // a block read interrupted before any byte arrived is read again
+    int input_end;                 // what input() returns at the end of input
+};
+
+inline constexpr runtime_variant interruption_is_fatal{false, -1};
+inline constexpr runtime_variant interruption_is_retried{true, 0};
+
+// The declaration of a rule whose action is exactly an echo of its token.
+struct echo_token_action {};
+inline constexpr echo_token_action echo_token{};
+
+// The actions of rules 1 to sizeof...(A), in order.
+template <class... A>
+struct rule_set {
+    std::tuple<A...> actions;
+
+    static constexpr int count = static_cast<int>(sizeof...(A));
+
+    // Whether the rule's action is declared as echo_token.
+    static constexpr bool echoes(int rule)
+    {
+        constexpr bool is_echo[] = {false, std::is_same_v<A, echo_token_action>...};
+        return rule >= 1 && rule <= count && is_echo[rule];
+    }
+};
+
+template <class... A>
+constexpr rule_set<A...> rules(A... actions)
+{
+    return {{actions...}};
+}
+
+namespace detail {
+
+inline constexpr const char *no_action_found = "fatal scanner internal error--no action found";
+
+template <class T>
+struct is_rule_set : std::false_type {
+};
+template <class... A>
+struct is_rule_set<rule_set<A...>> : std::true_type {
+};
+
+// clang-format off
+template <class S>
+concept declares_rules = is_rule_set<std::remove_cvref_t<decltype(S::rules)>>::value;
+
+template <class S>
+concept has_one_action = requires(int rule) {
+    { S::action(rule) } -> std::same_as<std::optional<int>>;
+};
+// clang-format on
+
+// Runs one declared action.
+template <class A>
+[[gnu::always_inline]] inline std::optional<int> run_declared(const A &action, int rule)
+{
+    if constexpr (std::is_same_v<A, echo_token_action>) {
+        echo();
+        return std::nullopt;
+    } else {
+        const auto call = [&] {
+            if constexpr (std::is_invocable_v<const A &, int>) {
+                return action(rule);
+            } else {
+                return action();
+            }
+        };
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            return std::nullopt;
+        } else {
+            return std::optional<int>(call());
+        }
+    }
+}
+
+template <class Set, std::size_t... I>
+[[gnu::always_inline]] inline std::optional<int> run_rule(const Set &set, int rule,
+                                                          std::index_sequence<I...>)
+{
+    std::optional<int> result;
+    const bool found = ((rule == static_cast<int>(I) + 1 &&
+                         ((result = run_declared(std::get<I>(set.actions), rule)), true)) ||
+                        ...);
+    if (!found) {
+        yy_fatal_error(no_action_found);
+    }
+    return result;
+}
+
+}  // namespace detail
+
+// clang-format off
+template <class S>
+concept scanner = table_set<typename S::tables> &&
+    (detail::declares_rules<S> || detail::has_one_action<S>) && requires {
+    { S::variant } -> std::convertible_to<runtime_variant>;
+};
+// clang-format on
+
+namespace detail {
+
+// Runs the action of rule 1 to num_rules.
+template <scanner S>
+[[gnu::always_inline]] inline std::optional<int> dispatch(int rule)
+{
+    if constexpr (declares_rules<S>) {
+        return run_rule(S::rules, rule, std::make_index_sequence<S::rules.count>{});
+    } else {
+        return S::action(rule);
+    }
+}
+
+// Whether the rule's action is declared to be exactly an echo.
+template <scanner S>
+constexpr bool echoes(int rule)
+{
+    if constexpr (declares_rules<S>) {
+        return S::rules.echoes(rule);
+    } else {
+        return false;
+    }
+}
+
+template <scanner S>
+inline constexpr bool declares_echo_rules = [] {
+    for (int rule = 1; rule <= S::tables::num_rules; ++rule) {
+        if (echoes<S>(rule)) {
+            return true;
+        }
+    }
+    return false;
+}();
+
+template <scanner S>
+constexpr bool rules_match_tables()
+{
+    if constexpr (declares_rules<S>) {
+        return S::rules.count == S::tables::num_rules;
+    } else {
+        return true;
+    }
+}
+
+}  // namespace detail
+
+}  // namespace tablescan
+
+#endif

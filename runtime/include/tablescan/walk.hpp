@@ -1,0 +1,183 @@
+// The walk of the dense automaton over the current buffer: the per-byte step, the skips over
+// runs of an accepting self-loop state, the walk past a full state stack, and the recomputation
+// of the state after a refill or at a real NUL.
+#ifndef TABLESCAN_WALK_HPP
+#define TABLESCAN_WALK_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "dense_automaton.hpp"
+#include "internal.h"
+#include "table_set.hpp"
+
+namespace tablescan::detail {
+
+inline constexpr const char *token_too_large = "token too large, exceeds YYLMAX";
+
+// Recomputes the state and the state stack from yytext_ptr up to yy_c_buf_p, after a refill or
+// at a real NUL. A 0 byte in that range is a real NUL and takes the NUL class.
+template <table_set T>
+int yy_get_previous_state()
+{
+    const auto &a = automaton<T>();
+    int state = yy_start;
+    int32_t *sp = yy_state_buf;
+    *sp++ = state;
+    for (const char *p = yytext_ptr; p < yy_c_buf_p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        state = byte != 0 ? a.next[static_cast<std::size_t>(state)][byte]
+                          : a.nul_next[static_cast<std::size_t>(state)];
+        *sp++ = state;
+    }
+    yy_state_ptr = sp;
+    return state;
+}
+
+// The transition on the NUL class from state: 0 if it leads into the jam state, else the next
+// state, which is pushed.
+template <table_set T>
+int yy_try_NUL_trans(int state)
+{
+    const int next = automaton<T>().nul_next[static_cast<std::size_t>(state)];
+    if (next == T::jam_state) {
+        return 0;
+    }
+    *yy_state_ptr++ = next;
+    return next;
+}
+
+// The first byte at or after p that does not keep state S. The run never passes the sentinel,
+// since the byte 0 leads from every ordinary state to the end-of-buffer state; block loads are
+// made only where all 16 bytes lie inside the valid bytes and the sentinel. Most runs are short
+// (the rest of a short word), so the byte at p is looked at before any block is loaded.
+template <table_set T, std::size_t S>
+inline const unsigned char *skip_run_of(const unsigned char *p)
+{
+    constexpr const auto &a = automaton_of<T>;
+    if (a.next[S][*p] != S) {
+        return p;
+    }
+#if defined(__SSE2__)
+    constexpr auto ranges = a.run_bytes[S];
+    const auto *const end =
+        reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) + yy_n_chars + 2;
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i keeps = _mm_setzero_si128();
+        for (std::size_t r = 0; r < static_cast<std::size_t>(ranges.count); ++r) {
+            // byte - low <= width, unsigned: min(d, width) == d.
+            const __m128i d = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[r])));
+            const __m128i within = _mm_cmpeq_epi8(
+                _mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(ranges.width[r]))), d);
+            keeps = _mm_or_si128(keeps, within);
+        }
+        const auto leaving = ~static_cast<unsigned>(_mm_movemask_epi8(keeps)) & 0xFFFFu;
+        if (leaving != 0) {
+            return p + __builtin_ctz(leaving);
+        }
+        p += 16;
+    }
+#endif
+    while (a.next[S][*p] == S) {
+        ++p;
+    }
+    return p;
+}
+
+// skip_run_of for the state s, with that state's byte ranges known when it is compiled.
+template <table_set T, std::size_t... S>
+inline const unsigned char *skip_run(std::size_t s, const unsigned char *p,
+                                     std::index_sequence<S...>)
+{
+    constexpr const auto &a = automaton_of<T>;
+    const unsigned char *end = p;
+    (void)((a.skips_runs[S] && s == S && ((end = skip_run_of<T, S>(p)), true)) || ...);
+    return end;
+}
+
+// Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
+// of the stack, without pushing. A state entered here that accepts would make a token of more
+// than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
+// token would; otherwise the fall-back starts from the top of the stack at p, exactly as if the
+// stack had been longer. Returns the walk position for the fall-back.
+template <table_set T>
+[[gnu::noinline]] const unsigned char *walk_past_stack(std::size_t state, const unsigned char *p)
+{
+    const auto &a = automaton<T>();
+    const unsigned char *const top = p;
+    bool accepted_beyond = false;
+    do {
+        state = a.next[state][*p++];
+        accepted_beyond = accepted_beyond || a.first_action[state] != 0;
+    } while (!a.stops[state]);
+    if (accepted_beyond) {
+        yy_fatal_error(token_too_large);
+    }
+    return top;
+}
+
+// Walks from state over the bytes at cp until a state that carries the jam base, pushing every
+// state entered; over a run that an accepting state keeps, the state is pushed once. The state
+// stack holds YY_STATE_STACK_ENTRIES entries and is never written past (walk_past_stack).
+// known_to_fit: the caller has established that the stack has room for every byte up to the
+// second sentinel byte, so the walk needs no test of its own.
+template <table_set T, bool known_to_fit>
+[[gnu::always_inline]] inline void walk(int state, char *&cp, int32_t *&sp)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(cp);
+    int32_t *q = sp;
+    [[maybe_unused]] int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
+    if constexpr (dense_automaton<T>::has_walk_table) {
+        constexpr const auto &a = automaton_of<T>;
+        const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
+        std::uint32_t entry = walk_entry::row_of(static_cast<std::size_t>(state));
+        for (;;) {
+            do {
+                if constexpr (!known_to_fit) {
+                    if (q == stack_end) [[unlikely]] {
+                        cp = const_cast<char *>(reinterpret_cast<const char *>(
+                            walk_past_stack<T>(walk_entry::state_of(entry), p)));
+                        sp = q;
+                        return;
+                    }
+                }
+                entry =
+                    *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
+                *q++ = static_cast<int32_t>(walk_entry::state_of(entry));
+            } while (!walk_entry::leaves(entry));
+            const std::size_t s = walk_entry::state_of(entry);
+            if (!a.skips_runs[s]) {
+                break;
+            }
+            p = skip_run<T>(s, p, std::make_index_sequence<a.states>{});
+            entry = walk_entry::row_of(s);
+        }
+    } else {
+        const auto &a = automaton<T>();
+        auto current = static_cast<std::size_t>(state);
+        do {
+            if constexpr (!known_to_fit) {
+                if (q == stack_end) [[unlikely]] {
+                    cp = const_cast<char *>(
+                        reinterpret_cast<const char *>(walk_past_stack<T>(current, p)));
+                    sp = q;
+                    return;
+                }
+            }
+            current = a.next[current][*p++];
+            *q++ = static_cast<int32_t>(current);
+        } while (!a.stops[current]);
+    }
+    cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
+    sp = q;
+}
+
+}  // namespace tablescan::detail
+
+#endif

@@ -1,0 +1,260 @@
+// The fast token loop against the reference loop, over the same bytes: the three programs'
+// scanners and scanners over large generated table sets, each input scanned from memory, then
+// (after yylex_destroy) from a stream read in blocks. Each run is a child process whose standard
+// output is everything the actions wrote (yyout is standard output) and whose standard error is
+// a record of every action that ran: its rule, yyleng, yylineno and yytext. The two loops must
+// give the same records, the same output bytes and the same end, a fatal error included.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+#include "moreecho/moreecho_scanner.hpp"
+#include "tablescan/token_loop.hpp"
+#include "tokentag/tokentag_scanner.hpp"
+#include "trie_127.hpp"
+#include "trie_200.hpp"
+#include "trie_4000.hpp"
+#include "trie_700.hpp"
+#include "wordtally/wordtally_scanner.hpp"
+
+extern "C" {
+int64_t num_words = 0;
+int64_t num_chars = 0;
+}
+
+namespace {
+
+void record(int rule)
+{
+    std::fprintf(stderr, "%d %d %d:", rule, static_cast<int>(yyleng), static_cast<int>(yylineno));
+    std::fwrite(yytext, 1, static_cast<std::size_t>(yyleng), stderr);
+    std::fputc('\n', stderr);
+}
+
+// A declared action, recorded before it runs. An echo_token declaration stays one when
+// keep_echo_rules, so that the fast loop's echo runs take part; otherwise it becomes a recorded
+// echo, so that every token is recorded.
+template <bool keep_echo_rules, class A>
+constexpr auto recorded_action(A)
+{
+    if constexpr (keep_echo_rules && std::is_same_v<A, tablescan::echo_token_action>) {
+        return tablescan::echo_token;
+    } else {
+        return [](int rule) {
+            record(rule);
+            return tablescan::detail::run_declared(A{}, rule);
+        };
+    }
+}
+
+// A program's scanner with its actions recorded.
+template <class P, bool keep_echo_rules>
+struct recorded {
+    using tables = typename P::tables;
+    static constexpr tablescan::runtime_variant variant = P::variant;
+    static constexpr auto rules = std::apply(
+        [](auto... actions) {
+            return tablescan::rules(recorded_action<keep_echo_rules>(actions)...);
+        },
+        P::rules.actions);
+};
+
+// A keyword trie's scanner: every keyword recorded, the catch-all rule an echo.
+template <class T>
+struct trie_scanner {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr auto rules = [] {
+        constexpr auto keyword = [](int rule) { record(rule); };
+        return [&]<std::size_t... K>(std::index_sequence<K...>)
+        {
+            return tablescan::rules(((void)K, keyword)..., tablescan::echo_token);
+        }
+        (std::make_index_sequence<T::num_rules - 1>{});
+    }();
+};
+
+// A keyword trie's scanner with one action for every rule: no echo runs.
+template <class T>
+struct trie_scanner_one_action {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static std::optional<int> action(int rule)
+    {
+        record(rule);
+        if (rule == T::num_rules) {
+            tablescan::echo();
+        }
+        return std::nullopt;
+    }
+};
+
+enum class loop { fast, reference };
+
+template <class S>
+void scan_to_the_end(loop which)
+{
+    while ((which == loop::fast ? tablescan::fast_loop<S>() : tablescan::reference_loop<S>()) !=
+           0) {
+    }
+}
+
+// Scans input from memory, tears down, then scans it again from standard input.
+template <class S>
+embedding::outcome run(loop which, const std::string &input)
+{
+    return embedding::run_in_child(
+        [&] {
+            // Records are many and small; the exit at the end, a fatal one included, flushes.
+            static char record_buffer[1 << 16];
+            std::setvbuf(stderr, record_buffer, _IOFBF, sizeof record_buffer);
+            yy_scan_bytes(input.data(), static_cast<int32_t>(input.size()));
+            yyset_out(stdout);
+            scan_to_the_end<S>(which);
+            std::fputs("|destroy|\n", stderr);
+            yylex_destroy();
+            yyset_out(stdout);
+            scan_to_the_end<S>(which);
+            yylex_destroy();
+        },
+        input);
+}
+
+// Where two texts first differ, shown briefly, for a failure message.
+std::string first_difference(const std::string &a, const std::string &b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        ++at;
+    }
+    const auto around = [at](const std::string &s) {
+        const std::size_t from = at < 40 ? 0 : at - 40;
+        std::string shown;
+        for (const char c : s.substr(from, 80)) {
+            shown += c >= ' ' && c < 127 ? std::string(1, c) : "\\" + std::to_string(+c);
+        }
+        return shown;
+    };
+    return "at byte " + std::to_string(at) + ":\n  fast      " + around(a) + "\n  reference " +
+           around(b);
+}
+
+template <class S>
+void expect_same_runs(const std::string &input)
+{
+    const embedding::outcome fast = run<S>(loop::fast, input);
+    const embedding::outcome reference = run<S>(loop::reference, input);
+    EXPECT_EQ(fast.status, reference.status);
+    EXPECT_TRUE(fast.err == reference.err)
+        << "records differ " << first_difference(fast.err, reference.err);
+    EXPECT_TRUE(fast.out == reference.out)
+        << "output differs " << first_difference(fast.out, reference.out);
+}
+
+// Inputs drawn from pieces that matter to the scanner at hand, long enough for many refills.
+std::string random_input(const std::vector<std::string> &pieces, std::uint32_t seed,
+                         std::size_t length)
+{
+    std::uint32_t random = seed;
+    std::string in;
+    while (in.size() < length) {
+        random = random * 1664525u + 1013904223u;
+        in += pieces[(random >> 8) % pieces.size()];
+    }
+    return in;
+}
+
+// Edge cases every scanner is run on, then random inputs of its own pieces.
+const std::vector<std::string> common_inputs = {
+    "",
+    std::string("\0", 1),
+    std::string("ab\0\0cd\0", 7),
+    "no newline at the end",
+    std::string(8191, 'a'),
+    std::string(8192, 'a'),
+    std::string(8190, 'a') + "\n",
+    std::string(20000, ' ') + "x\n",
+    "\n\n\n",
+};
+
+template <class P>
+void expect_program_loops_agree(const std::vector<std::string> &pieces)
+{
+    std::vector<std::string> inputs = common_inputs;
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        inputs.push_back(random_input(pieces, seed, 40000));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
+        expect_same_runs<recorded<P, true>>(inputs[i]);
+        expect_same_runs<recorded<P, false>>(inputs[i]);
+    }
+}
+
+const std::string nul(1, '\0');
+
+TEST(Differential, Wordtally)
+{
+    expect_program_loops_agree<wordtally::scanner>(
+        {"word", "Words", " ", "\n", "a", nul, "\xe9t\xe9", "..", std::string(300, 'z'), "9"});
+}
+
+TEST(Differential, Moreecho)
+{
+    expect_program_loops_agree<moreecho::scanner>({"mega-", "kludge", "meg", "mega", "mega-mega-",
+                                                   "kludg", " ", "\n", nul, "x",
+                                                   std::string(3000, 'k')});
+}
+
+TEST(Differential, Tokentag)
+{
+    expect_program_loops_agree<tokentag::scanner>(
+        {"123", "abc", "a1b2", " ", "\n", nul, "x9", "_", std::string(500, '7'), "\x80"});
+}
+
+template <class T, std::size_t K>
+void expect_trie_loops_agree(const char *const (&keywords)[K])
+{
+    std::vector<std::string> pieces = {" ", "\n", nul, "\t"};
+    for (const char *word : keywords) {
+        pieces.emplace_back(word);
+        pieces.push_back(std::string(word).substr(0, std::string_view(word).size() / 2));
+    }
+    for (const std::uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const std::string input = random_input(pieces, seed, 30000);
+        expect_same_runs<trie_scanner<T>>(input);
+        expect_same_runs<trie_scanner_one_action<T>>(input);
+    }
+}
+
+TEST(Differential, LargeTableSets)
+{
+    expect_trie_loops_agree<trie_127::tables>(trie_127::keywords);
+    expect_trie_loops_agree<trie_200::tables>(trie_200::keywords);
+    expect_trie_loops_agree<trie_700::tables>(trie_700::keywords);
+}
+
+TEST(Differential, TableSetOfThousandsOfStates)
+{
+    std::vector<std::string> pieces = {" ", "\n", nul, "~"};
+    for (const char *word : trie_4000::keywords) {
+        pieces.emplace_back(word);
+    }
+    expect_same_runs<trie_scanner_one_action<trie_4000::tables>>(random_input(pieces, 6, 30000));
+}
+
+}  // namespace
+
+extern "C" int yywrap(void)
+{
+    return 1;
+}
