@@ -3,10 +3,14 @@
 // loop writes most of its output a few bytes at a time, so that cost would dominate.
 //
 // This reads the stream's private fields, whose layout putc itself relies on: the buffer's next
-// free byte (_IO_write_ptr) and its end (_IO_write_end). The copy is made only into a fully
-// buffered stream with room left: a line-buffered or unbuffered stream keeps _IO_write_end at or
-// before _IO_write_ptr so that every write reaches the library, which flushes it; such streams,
-// and a full buffer, go through the library.
+// free byte (_IO_write_ptr), its end (_IO_write_end) and the buffering bits of _flags. putc
+// copies one byte inline when _IO_write_ptr is below _IO_write_end, and fwrite copies into a
+// fully buffered stream's buffer the same way, so the bytes and their order against other
+// streams stay the same. The copy is taken only when the stream is neither line-buffered nor
+// unbuffered and the room, as a signed difference, holds the whole write: a line-buffered
+// stream keeps _IO_write_end at the start of its buffer so that every write reaches the
+// library's newline handling, and its room is then negative. Every other write goes through
+// the library.
 #ifndef TABLESCAN_GLIBC_STREAM_BUFFER_HPP
 #define TABLESCAN_GLIBC_STREAM_BUFFER_HPP
 
@@ -16,7 +20,8 @@
 
 namespace tablescan::detail {
 
-// The stream flags of the library's own headers that mark a stream written through at once.
+// Buffering bits of a stream's _flags (values fixed by the library's ABI; its public header no
+// longer names them).
 inline constexpr int stream_line_buffered = 0x0200;
 inline constexpr int stream_unbuffered = 0x0002;
 
