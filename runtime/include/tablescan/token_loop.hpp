@@ -139,8 +139,12 @@ template <table_set T, bool one_byte_rule>
     yy_prev_more_offset = kept;
     yy_more_offset = 0;
     yy_c_buf_p = cp;
-    if ((one_byte_rule || action <= T::num_rules) &&
-        T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
+    const auto counts_lines = [action] {
+        return T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
+    };
+    if constexpr (one_byte_rule) {
+        yylineno += *bp == '\n' && counts_lines() ? 1 : 0;
+    } else if (action <= T::num_rules && counts_lines()) {
         yylineno += length == 1 ? static_cast<int32_t>(*bp == '\n') : count_newlines(bp, length);
     }
 }
@@ -286,11 +290,12 @@ int fast_loop()
     }
     for (;;) {
         // Start a scan.
-        if (yy_c_buf_p == nullptr) [[unlikely]] {
+        char *bp = yy_c_buf_p;
+        if (bp == nullptr) [[unlikely]] {
             // No current buffer: embedding code or an action deleted it.
             yy_enter_scanner();
+            bp = yy_c_buf_p;
         }
-        char *const bp = yy_c_buf_p;
         const char held = yy_hold_char;
         *bp = held;
         const int start = yy_start;
