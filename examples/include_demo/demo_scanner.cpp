@@ -9,31 +9,19 @@
 
 namespace {
 
+// A C action's result: 0 to go on with the next token, else the value for yylex to return.
+std::optional<int> result_of(int result)
+{
+    return result != 0 ? std::optional<int>(result) : std::nullopt;
+}
+
 struct demo_scanner {
     using tables = demo::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
-
-    static std::optional<int> action(int rule)
-    {
-        int result = 0;
-        switch (rule) {
-        case 1:
-            result = demo_number();
-            break;
-        case 2:
-            result = demo_word();
-            break;
-        case 3:
-            result = demo_other();
-            break;
-        default:
-            yy_fatal_error("fatal scanner internal error--no action found");
-        }
-        if (result != 0) {
-            return result;
-        }
-        return std::nullopt;
-    }
+    static constexpr auto rules =
+        tablescan::rules([] { return result_of(demo_number()); },  // 1: a number
+                         [] { return result_of(demo_word()); },    // 2: a word
+                         [] { return result_of(demo_other()); });  // 3: any other byte
 };
 
 }  // namespace
