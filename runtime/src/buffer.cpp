@@ -21,6 +21,8 @@ yy_buffer_state *yy_create_buffer(FILE *stream, int32_t size)
     buffer->capacity = static_cast<uint32_t>(size);
     buffer->chars = static_cast<char *>(yyalloc(static_cast<size_t>(size) + 2));
     if (buffer->chars == nullptr) {
+        // Nobody holds the record yet: a fatal handler that leaves would lose it.
+        yyfree(buffer);
         yy_fatal_error(out_of_memory);
     }
     buffer->owns_chars = 1;
