@@ -61,6 +61,23 @@ const char *leave_by_exception(void (*provoke)())
     return caught;
 }
 
+// The same, with the teardown made by the handler itself before it throws.
+const char *leave_by_exception_after_teardown(void (*provoke)())
+{
+    void (*const previous)(const char *) = yyset_fatal_handler([](const char *message) {
+        yylex_destroy();
+        throw fatal_failure{message};
+    });
+    const char *caught = nullptr;
+    try {
+        provoke();
+    } catch (const fatal_failure &failure) {
+        caught = failure.message;
+    }
+    yyset_fatal_handler(previous);
+    return caught;
+}
+
 void first_handler(const char *message)
 {
     note("first got \"%s\"\n", message);
@@ -110,7 +127,8 @@ TEST(FatalHandler, ThatLeavesLeavesARuntimeThatATeardownFreesAndThatScansAfresh)
         const char *(*leave)(void (*)());
     };
     for (const way &w :
-         {way{"longjmp from C", leave_by_longjmp}, way{"exception from C++", leave_by_exception}}) {
+         {way{"longjmp from C", leave_by_longjmp}, way{"exception from C++", leave_by_exception},
+          way{"teardown, then exception", leave_by_exception_after_teardown}}) {
         for (int i = 0; i < fatal_case_count; ++i) {
             const fatal_case &c = fatal_cases[i];
             SCOPED_TRACE(std::string(c.name) + ", " + w.name);
