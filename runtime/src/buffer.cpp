@@ -55,7 +55,7 @@ void yy_flush_buffer(yy_buffer_state *buffer)
     buffer->chars[1] = '\0';
     buffer->resume_pos = buffer->chars;
     buffer->at_line_start = 1;
-    buffer->status = BUF_NEW;
+    buffer->status = tablescan::BUF_NEW;
     if (buffer == yy_current_buffer()) {
         yy_load_buffer_state();
     }

@@ -39,7 +39,7 @@ yy_buffer_state *new_memory_buffer(char *base, uint32_t size)
     buffer->line_number = 1;
     buffer->column = 0;
     buffer->refillable = 0;
-    buffer->status = BUF_NEW;
+    buffer->status = tablescan::BUF_NEW;
     return buffer;
 }
 
