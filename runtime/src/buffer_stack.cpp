@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr const char *out_of_memory = "out of dynamic memory in yyensure_buffer_stack()";
+
 // Writes the held byte back and saves the scan position and valid length in the current record.
 void save_current_buffer()
 {
@@ -29,6 +31,11 @@ bool is_on_stack(const yy_buffer_state *buffer)
 }
 
 }  // namespace
+
+void yy_buffer_stack_out_of_memory()
+{
+    yy_fatal_error(out_of_memory);
+}
 
 bool yy_try_ensure_buffer_stack()
 {
@@ -74,7 +81,7 @@ extern "C" {
 void yyensure_buffer_stack(void)
 {
     if (!yy_try_ensure_buffer_stack()) {
-        yy_fatal_error(yy_buffer_stack_out_of_memory);
+        yy_buffer_stack_out_of_memory();
     }
 }
 

@@ -12,8 +12,7 @@ bool yy_try_ensure_buffer_stack();
 // yy_switch_to_buffer once the stack has been made sure of: the rest of the switch.
 void yy_switch_on_stack(yy_buffer_state *buffer);
 
-// The message of a buffer stack that cannot be made or grown.
-inline constexpr const char *yy_buffer_stack_out_of_memory =
-    "out of dynamic memory in yyensure_buffer_stack()";
+// Reports a buffer stack that cannot be made or grown, as yyensure_buffer_stack does.
+[[noreturn]] void yy_buffer_stack_out_of_memory();
 
 #endif

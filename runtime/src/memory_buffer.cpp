@@ -49,7 +49,7 @@ void switch_to_new(yy_buffer_state *buffer)
 {
     if (!yy_try_ensure_buffer_stack()) {
         yy_delete_buffer(buffer);
-        yy_fatal_error(yy_buffer_stack_out_of_memory);
+        yy_buffer_stack_out_of_memory();
     }
     yy_switch_on_stack(buffer);
 }
