@@ -109,6 +109,12 @@ struct broken : tokentag::tables {
     static constexpr std::array<int16_t, 12> yy_def = {0, 9, 1, 9, 9, 10, 11, 10, 11, 0, 11, 10};
 };
 
+#elif defined(BREAK_DEFAULT_CHAIN_TO_STATE_0)
+// A template state that owns one class defaults to state 0, which is no state.
+struct broken : tokentag::tables {
+    static constexpr std::array<int16_t, 12> yy_def = {0, 9, 1, 9, 9, 10, 11, 10, 11, 0, 0, 9};
+};
+
 #elif defined(BREAK_ACCEPT_TABLE_LENGTH)
 // yy_accept without its closing entry.
 struct broken : wordtally::tables {
