@@ -1,0 +1,175 @@
+// The fast token loop against the reference loop on the fuzzer's bytes. The first byte picks
+// the scanner (wordtally's or moreecho's rules, or a keyword trie of some hundreds of states),
+// the rest is the input, scanned from memory and then, after yylex_destroy, from a stream. Each
+// loop's run gives a record of every action (rule, yyleng, yylineno, yytext), the bytes written
+// to yyout, and the fatal message if one ended it (a handler turns it into an exception); the
+// two runs must give the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+#include "moreecho/moreecho_scanner.hpp"
+#include "tablescan/token_loop.hpp"
+#include "trie_200.hpp"
+#include "wordtally/wordtally_scanner.hpp"
+
+extern "C" {
+int64_t num_words = 0;
+int64_t num_chars = 0;
+}
+
+namespace {
+
+std::string records;
+
+void record(int rule)
+{
+    records += std::to_string(rule) + " " + std::to_string(yyleng) + " " +
+               std::to_string(yylineno) + ":" +
+               std::string(yytext, static_cast<std::size_t>(yyleng)) + "\n";
+}
+
+template <class A>
+constexpr auto recorded_action(A)
+{
+    if constexpr (std::is_same_v<A, tablescan::echo_token_action>) {
+        return tablescan::echo_token;
+    } else {
+        return [](int rule) {
+            record(rule);
+            return tablescan::detail::run_declared(A{}, rule);
+        };
+    }
+}
+
+template <class P>
+struct recorded {
+    using tables = typename P::tables;
+    static constexpr tablescan::runtime_variant variant = P::variant;
+    static constexpr auto rules =
+        std::apply([](auto... actions) { return tablescan::rules(recorded_action(actions)...); },
+                   P::rules.actions);
+};
+
+struct trie_scanner {
+    using tables = trie_200::tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr auto rules = [] {
+        constexpr auto keyword = [](int rule) { record(rule); };
+        return [&]<std::size_t... K>(std::index_sequence<K...>)
+        {
+            return tablescan::rules(((void)K, keyword)..., tablescan::echo_token);
+        }
+        (std::make_index_sequence<tables::num_rules - 1>{});
+    }();
+};
+
+struct fatal_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throw_fatal(const char *message)
+{
+    throw fatal_error(message);
+}
+
+template <class S, bool fast>
+void scan_to_the_end()
+{
+    while ((fast ? tablescan::fast_loop<S>() : tablescan::reference_loop<S>()) != 0) {
+    }
+}
+
+// One scan of bytes, from memory or from a stream: what it recorded and wrote, and how it ended.
+template <class S, bool fast>
+std::string scan(const std::string &bytes, bool from_stream)
+{
+    records.clear();
+    char *written = nullptr;
+    std::size_t written_size = 0;
+    FILE *out = open_memstream(&written, &written_size);
+    FILE *in = nullptr;
+    if (from_stream) {
+        in = bytes.empty() ? std::tmpfile()
+                           : fmemopen(const_cast<char *>(bytes.data()), bytes.size(), "r");
+        yyset_in(in);
+    } else {
+        yy_scan_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    yyset_out(out);
+    std::string ending = "end";
+    try {
+        scan_to_the_end<S, fast>();
+    } catch (const fatal_error &e) {
+        ending = e.what();
+    }
+    yylex_destroy();
+    std::fclose(out);
+    if (in != nullptr) {
+        std::fclose(in);
+    }
+    std::string result = records + "|" + std::string(written, written_size) + "|" + ending;
+    std::free(written);
+    return result;
+}
+
+// Both scans, from the state of a process that has not scanned yet: a teardown leaves kept
+// text and a few other variables as they were, and the fast run must not hand them on.
+template <class S, bool fast>
+std::string run(const std::string &bytes)
+{
+    yy_more_offset = 0;
+    yy_prev_more_offset = 0;
+    yy_hold_char = 0;
+    yy_n_chars = 0;
+    yy_did_buffer_switch_on_eof = 0;
+    yytext_ptr = nullptr;
+    yyleng = 0;
+    yytext[0] = '\0';
+    std::string result = scan<S, fast>(bytes, false);
+    result += "|destroy|" + scan<S, fast>(bytes, true);
+    return result;
+}
+
+template <class S>
+void compare(const std::string &bytes)
+{
+    const std::string fast = run<S, true>(bytes);
+    const std::string reference = run<S, false>(bytes);
+    if (fast != reference) {
+        std::fprintf(stderr, "the loops differ:\nfast      %s\nreference %s\n", fast.c_str(),
+                     reference.c_str());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int yywrap(void)
+{
+    return 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    yyset_fatal_handler(throw_fatal);
+    const std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        compare<recorded<wordtally::scanner>>(bytes);
+        break;
+    case 1:
+        compare<recorded<moreecho::scanner>>(bytes);
+        break;
+    default:
+        compare<trie_scanner>(bytes);
+    }
+    return 0;
+}
