@@ -4,6 +4,7 @@
 #ifndef TABLESCAN_WALK_HPP
 #define TABLESCAN_WALK_HPP
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -52,6 +53,42 @@ int yy_try_NUL_trans(int state)
     return next;
 }
 
+#if defined(__SSE2__)
+// A byte in all 16 lanes, from constant data: one load, where building it takes several steps.
+template <std::uint8_t byte>
+inline constexpr std::array<std::uint8_t, 16> lanes_of = {
+    byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte};
+
+template <std::uint8_t byte>
+[[gnu::always_inline]] inline __m128i every_lane()
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes_of<byte>.data()));
+}
+
+// The lanes whose byte lies in low to low + width: byte - low <= width, unsigned, that is
+// min(d, width) == d.
+[[gnu::always_inline]] inline __m128i bytes_within(__m128i bytes, __m128i low, __m128i width)
+{
+    const __m128i d = _mm_sub_epi8(bytes, low);
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, width), d);
+}
+
+// The lanes whose byte keeps state S: those in any of its byte ranges, R the ranges' indices.
+// The ranges' number and bounds are known when compiled, so each test is two loads of constant
+// data and four operations.
+template <table_set T, std::size_t S, std::size_t... R>
+[[gnu::always_inline]] inline __m128i kept_lanes([[maybe_unused]] __m128i bytes,
+                                                 std::index_sequence<R...>)
+{
+    [[maybe_unused]] constexpr auto ranges = automaton_of<T>.run_bytes[S];
+    __m128i keeps = _mm_setzero_si128();
+    ((keeps = _mm_or_si128(
+          keeps, bytes_within(bytes, every_lane<ranges.low[R]>(), every_lane<ranges.width[R]>()))),
+     ...);
+    return keeps;
+}
+#endif
+
 // The first byte at or after p that does not keep state S. The run never passes the sentinel,
 // since the byte 0 leads from every ordinary state to the end-of-buffer state; block loads are
 // made only where all 16 bytes lie inside the valid bytes and the sentinel. Most runs are short
@@ -69,14 +106,8 @@ inline const unsigned char *skip_run_of(const unsigned char *p)
         reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) + yy_n_chars + 2;
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        __m128i keeps = _mm_setzero_si128();
-        for (std::size_t r = 0; r < static_cast<std::size_t>(ranges.count); ++r) {
-            // byte - low <= width, unsigned: min(d, width) == d.
-            const __m128i d = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(ranges.low[r])));
-            const __m128i within = _mm_cmpeq_epi8(
-                _mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(ranges.width[r]))), d);
-            keeps = _mm_or_si128(keeps, within);
-        }
+        const __m128i keeps = kept_lanes<T, S>(
+            bytes, std::make_index_sequence<static_cast<std::size_t>(ranges.count)>{});
         const auto leaving = ~static_cast<unsigned>(_mm_movemask_epi8(keeps)) & 0xFFFFu;
         if (leaving != 0) {
             return p + __builtin_ctz(leaving);
