@@ -51,9 +51,13 @@ void write_array(std::ostream &out, std::string_view element, std::string_view n
 // yy_ec as a 16 x 16 grid, row = high nibble, column = low nibble.
 void write_classes(std::ostream &out, const std::vector<std::int32_t> &classes)
 {
-    out << "    static constexpr std::array<std::int32_t, " << classes.size() << "> yy_ec = {\n"
-        << "        // _0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F\n";
     constexpr char hex[] = "0123456789ABCDEF";
+    out << "    static constexpr std::array<std::int32_t, " << classes.size() << "> yy_ec = {\n"
+        << "      //";
+    for (std::size_t column = 0; column < 16; ++column) {
+        out << (column == 0 ? " _" : "  _") << hex[column];
+    }
+    out << '\n';
     for (std::size_t row = 0; row * 16 < classes.size(); ++row) {
         out << "        ";
         for (std::size_t column = 0; column < 16 && row * 16 + column < classes.size(); ++column) {
