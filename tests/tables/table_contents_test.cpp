@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "moreecho/moreecho_tables.hpp"
+#include "tablescan/dense_automaton.hpp"
 #include "tablescan/table_set.hpp"
 #include "tokentag/tokentag_tables.hpp"
 #include "wordtally/wordtally_tables.hpp"

@@ -1,5 +1,5 @@
-// The scanner table-set format, the transition step that reads it, the checks every table set
-// passes when it is compiled, and the dense automaton that the token loop walks.
+// The scanner table-set format, the transition step that reads it, and the checks every table
+// set passes when it is compiled.
 //
 // A table set is a type with these static constexpr members:
 //
@@ -15,7 +15,7 @@
 //   yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist     std::array<int16_t, ...>
 //
 // The compressed tables are the source and the interface; the token loop walks a dense
-// state x byte table expanded from them at compile time, which gives the same transitions
+// state x byte table expanded from them (dense_automaton.hpp), which gives the same transitions
 // without following default chains on every byte.
 #ifndef TABLESCAN_TABLE_SET_HPP
 #define TABLESCAN_TABLE_SET_HPP
@@ -50,6 +50,21 @@ concept table_set = requires {
 };
 // clang-format on
 
+// The tables as plain pointers. Compile-time work indexes them this way: a built-in subscript
+// costs the compilers' constexpr evaluators far fewer steps than std::array's operator[], and
+// is still checked against the array's bounds.
+template <table_set T>
+struct entries {
+    static constexpr const auto *ec = T::yy_ec.data();
+    static constexpr const auto *meta = T::yy_meta.data();
+    static constexpr const auto *base = T::yy_base.data();
+    static constexpr const auto *def = T::yy_def.data();
+    static constexpr const auto *nxt = T::yy_nxt.data();
+    static constexpr const auto *chk = T::yy_chk.data();
+    static constexpr const auto *accept = T::yy_accept.data();
+    static constexpr const auto *acclist = T::yy_acclist.data();
+};
+
 // Builds yy_ec from a 16 x 16 grid written row by row (row = high nibble, column = low nibble).
 constexpr std::array<int32_t, 256> class_grid(const int32_t (&grid)[256])
 {
@@ -66,13 +81,13 @@ template <table_set T>
 constexpr int transition(int s, int c)
 {
     for (;;) {
-        const int i = T::yy_base[static_cast<std::size_t>(s)] + c;
-        if (T::yy_chk[static_cast<std::size_t>(i)] == s) {
-            return T::yy_nxt[static_cast<std::size_t>(i)];
+        const int i = entries<T>::base[static_cast<std::size_t>(s)] + c;
+        if (entries<T>::chk[static_cast<std::size_t>(i)] == s) {
+            return entries<T>::nxt[static_cast<std::size_t>(i)];
         }
-        s = T::yy_def[static_cast<std::size_t>(s)];
+        s = entries<T>::def[static_cast<std::size_t>(s)];
         if (s >= T::template_threshold) {
-            c = T::yy_meta[static_cast<std::size_t>(c)];
+            c = entries<T>::meta[static_cast<std::size_t>(c)];
         }
     }
 }
@@ -81,9 +96,9 @@ constexpr int transition(int s, int c)
 template <table_set T>
 constexpr int first_action(int s)
 {
-    const int lp = T::yy_accept[static_cast<std::size_t>(s)];
-    const int end = T::yy_accept[static_cast<std::size_t>(s) + 1];
-    return lp != 0 && lp < end ? T::yy_acclist[static_cast<std::size_t>(lp)] : 0;
+    const int lp = entries<T>::accept[static_cast<std::size_t>(s)];
+    const int end = entries<T>::accept[static_cast<std::size_t>(s) + 1];
+    return lp != 0 && lp < end ? entries<T>::acclist[static_cast<std::size_t>(lp)] : 0;
 }
 
 namespace check {
@@ -105,36 +120,57 @@ constexpr int highest_state()
     return static_cast<int>(T::yy_base.size()) - 1;
 }
 
-// The transition step with every index checked and the chain length bounded, so that a broken
-// table set fails to compile instead of reading out of range or looping.
+// Whether state s owns entry i of yy_nxt: the entry lies in its row and names it as owner.
 template <table_set T>
-constexpr int checked_transition(int s, int c)
+constexpr bool owns(int s, std::size_t i)
 {
-    const int highest = highest_state<T>();
-    for (int steps = 0; steps <= highest + 1; ++steps) {
-        require(s >= 0 && s <= highest, "a default chain leads outside the states");
-        require(c >= 0 && c < T::num_classes, "a meta class is not below the number of classes");
-        const int i = T::yy_base[static_cast<std::size_t>(s)] + c;
-        require(i >= 0 && static_cast<std::size_t>(i) < T::yy_chk.size(),
-                "yy_base + class lies outside yy_nxt and yy_chk");
-        if (T::yy_chk[static_cast<std::size_t>(i)] == s) {
-            const int next = T::yy_nxt[static_cast<std::size_t>(i)];
-            require(next >= 1 && next <= T::jam_state,
-                    "a transition leads outside the ordinary states and the jam state");
-            return next;
-        }
-        s = T::yy_def[static_cast<std::size_t>(s)];
-        if (s >= T::template_threshold) {
-            c = T::yy_meta[static_cast<std::size_t>(c)];
+    const auto base = static_cast<std::size_t>(entries<T>::base[static_cast<std::size_t>(s)]);
+    return i >= base && i < base + static_cast<std::size_t>(T::num_classes) &&
+           entries<T>::chk[i] == s;
+}
+
+// The number of classes each state owns an entry for. A state that owns them all ends every
+// default chain that reaches it.
+template <table_set T>
+constexpr std::array<int, T::yy_base.size()> owned_entries()
+{
+    std::array<int, T::yy_base.size()> owned{};
+    for (std::size_t i = 0; i < T::yy_chk.size(); ++i) {
+        const int s = entries<T>::chk[i];
+        if (s >= 1 && s <= highest_state<T>() && owns<T>(s, i)) {
+            ++owned[static_cast<std::size_t>(s)];
         }
     }
-    require(false, "a default chain does not end");
-    return 0;
+    return owned;
 }
+
+template <table_set T>
+inline constexpr std::array<int, T::yy_base.size()> owned_entries_of = owned_entries<T>();
+
+// The number of states a default chain from s passes before the state that owns every class.
+template <table_set T>
+constexpr int chain_length(int s)
+{
+    constexpr const auto &owned = owned_entries_of<T>;
+    int length = 0;
+    while (owned[static_cast<std::size_t>(s)] != T::num_classes) {
+        s = entries<T>::def[static_cast<std::size_t>(s)];
+        ++length;
+    }
+    return length;
+}
+
+// The checks below cost time linear in the tables' size, each evaluated as a constant of its
+// own, so that even a table set as large as 16-bit entries allow fits gcc's and clang's default
+// constexpr limits. The checks of whole rows follow the default chains of two states for every
+// class; that work is bounded before it starts.
+inline constexpr int row_check_budget = 1 << 16;
 
 template <table_set T>
 constexpr bool lengths_and_parameters()
 {
+    require(T::yy_base.size() <= 32768 && T::yy_acclist.size() <= 32768,
+            "states and accept-list entries number at most 32768, as 16-bit entries allow");
     require(T::num_rules >= 1, "there must be at least the catch-all rule");
     require(T::num_classes >= 2 && T::num_classes <= 256, "classes must number 2 to 256");
     require(T::last_state >= 2, "states 1 and 2 are the start states");
@@ -151,20 +187,20 @@ constexpr bool lengths_and_parameters()
     require(T::yy_def.size() == T::yy_base.size(), "yy_def is as long as yy_base");
     int highest_base = 0;
     for (std::size_t s = 0; s < T::yy_base.size(); ++s) {
-        require(T::yy_base[s] >= 0, "yy_base entries are not negative");
-        highest_base = T::yy_base[s] > highest_base ? T::yy_base[s] : highest_base;
+        require(entries<T>::base[s] >= 0, "yy_base entries are not negative");
+        highest_base = entries<T>::base[s] > highest_base ? entries<T>::base[s] : highest_base;
     }
     require(T::yy_nxt.size() == static_cast<std::size_t>(highest_base + T::num_classes),
             "yy_nxt has the highest yy_base value + the number of classes entries");
     require(T::yy_chk.size() == T::yy_nxt.size(), "yy_chk is as long as yy_nxt");
-    require(T::jam_base == T::yy_base[static_cast<std::size_t>(T::jam_state)],
+    require(T::jam_base == entries<T>::base[static_cast<std::size_t>(T::jam_state)],
             "the jam base is the jam state's yy_base entry");
     require(T::yy_accept.size() == static_cast<std::size_t>(T::jam_state + 2),
             "yy_accept has an entry per state to the jam state, and the closing entry");
     require(T::yy_acclist.size() >= 1, "yy_acclist has its placeholder entry 0");
     require(T::yy_rule_can_match_eol.size() == static_cast<std::size_t>(T::num_rules + 1),
             "yy_rule_can_match_eol has an entry per rule, and the placeholder");
-    require(T::yy_def[static_cast<std::size_t>(T::jam_state)] == 0,
+    require(entries<T>::def[static_cast<std::size_t>(T::jam_state)] == 0,
             "no chain goes on from the jam state");
     return true;
 }
@@ -172,18 +208,19 @@ constexpr bool lengths_and_parameters()
 template <table_set T>
 constexpr bool classes_in_range()
 {
-    require(T::yy_ec[0] == 0, "class 0 belongs to the byte 0");
+    require(entries<T>::ec[0] == 0, "class 0 belongs to the byte 0");
     for (std::size_t byte = 1; byte < 256; ++byte) {
-        require(T::yy_ec[byte] >= 1 && T::yy_ec[byte] < T::num_classes,
+        require(entries<T>::ec[byte] >= 1 && entries<T>::ec[byte] < T::num_classes,
                 "every byte but 0 has a class of 1 or more, below the number of classes");
     }
-    require(T::yy_meta[0] == 0, "meta class entry 0 is 0");
+    require(entries<T>::meta[0] == 0, "meta class entry 0 is 0");
     for (std::size_t c = 0; c < T::yy_meta.size(); ++c) {
-        require(T::yy_meta[c] >= 0 && T::yy_meta[c] < T::num_classes,
+        require(entries<T>::meta[c] >= 0 && entries<T>::meta[c] < T::num_classes,
                 "every meta class is below the number of classes");
     }
     for (std::size_t s = 0; s < T::yy_def.size(); ++s) {
-        require(T::yy_def[s] >= 0 && T::yy_def[s] <= highest_state<T>(), "yy_def names a state");
+        require(entries<T>::def[s] >= 0 && entries<T>::def[s] <= highest_state<T>(),
+                "yy_def names a state");
     }
     return true;
 }
@@ -193,20 +230,20 @@ constexpr bool accept_lists()
 {
     const auto list_end = static_cast<int>(T::yy_acclist.size());
     for (std::size_t s = 0; s < T::yy_accept.size(); ++s) {
-        require(T::yy_accept[s] >= 0 && T::yy_accept[s] <= list_end,
+        require(entries<T>::accept[s] >= 0 && entries<T>::accept[s] <= list_end,
                 "every accept-list position lies inside yy_acclist");
     }
     for (int s = 1; s <= T::jam_state; ++s) {
-        const int lp = T::yy_accept[static_cast<std::size_t>(s)];
-        const int end = T::yy_accept[static_cast<std::size_t>(s) + 1];
+        const int lp = entries<T>::accept[static_cast<std::size_t>(s)];
+        const int end = entries<T>::accept[static_cast<std::size_t>(s) + 1];
         if (lp == 0 || lp >= end) {
             continue;
         }
         for (int i = lp; i < end; ++i) {
-            const int action = T::yy_acclist[static_cast<std::size_t>(i)];
+            const int action = entries<T>::acclist[static_cast<std::size_t>(i)];
             require(action >= 1 && action <= T::num_rules + 1,
                     "accept lists hold rule numbers and the end-of-buffer action");
-            require(i == lp || action > T::yy_acclist[static_cast<std::size_t>(i) - 1],
+            require(i == lp || action > entries<T>::acclist[static_cast<std::size_t>(i) - 1],
                     "each accept list holds its action numbers in increasing order");
         }
     }
@@ -219,74 +256,176 @@ constexpr bool jam_state_owns_every_class()
 {
     const auto jam = static_cast<std::size_t>(T::jam_state);
     for (int c = 0; c < T::num_classes; ++c) {
-        const auto i = static_cast<std::size_t>(T::yy_base[jam] + c);
-        require(i < T::yy_chk.size() && T::yy_chk[i] == T::jam_state,
+        const auto i = static_cast<std::size_t>(entries<T>::base[jam] + c);
+        require(i < T::yy_chk.size() && entries<T>::chk[i] == T::jam_state,
                 "the jam state owns the entry of every class");
     }
     return true;
 }
 
-// Indices of every row entry and termination of every chain, for every state and class.
+// Every entry a state owns leads to an ordinary state or the jam state. With the lengths above,
+// every row index yy_base + class lies inside yy_nxt and yy_chk.
 template <table_set T>
-constexpr bool transitions_well_formed()
+constexpr bool owned_entries_lead_to_states()
 {
-    for (int s = 1; s <= highest_state<T>(); ++s) {
-        for (int c = 0; c < T::num_classes; ++c) {
-            checked_transition<T>(s, c);
+    for (std::size_t i = 0; i < T::yy_chk.size(); ++i) {
+        const int s = entries<T>::chk[i];
+        if (s >= 1 && s <= highest_state<T>() && owns<T>(s, i)) {
+            require(entries<T>::nxt[i] >= 1 && entries<T>::nxt[i] <= T::jam_state,
+                    "a transition leads outside the ordinary states and the jam state");
         }
     }
     return true;
 }
 
+// Every default chain reaches a state that owns every class (the jam state, at the latest), so
+// that the transition step ends for every state and class. Each state is followed once.
 template <table_set T>
-constexpr bool one_end_of_buffer_state()
+constexpr bool default_chains_end()
+{
+    constexpr const auto &owned = owned_entries_of<T>;
+    enum : std::uint8_t { unknown, on_the_path, ends };
+    std::array<std::uint8_t, T::yy_base.size()> mark{};
+    for (int first = 1; first <= highest_state<T>(); ++first) {
+        int s = first;
+        while (mark[static_cast<std::size_t>(s)] == unknown &&
+               owned[static_cast<std::size_t>(s)] != T::num_classes) {
+            mark[static_cast<std::size_t>(s)] = on_the_path;
+            s = entries<T>::def[static_cast<std::size_t>(s)];
+            require(s != 0, "a default chain leads outside the states");
+        }
+        require(mark[static_cast<std::size_t>(s)] != on_the_path, "a default chain does not end");
+        for (s = first; mark[static_cast<std::size_t>(s)] != ends;
+             s = entries<T>::def[static_cast<std::size_t>(s)]) {
+            mark[static_cast<std::size_t>(s)] = ends;
+            if (owned[static_cast<std::size_t>(s)] == T::num_classes) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// The state whose accept list holds the end-of-buffer action, or 0 when none does; more than
+// one fails the check.
+template <table_set T>
+constexpr int end_of_buffer_state()
 {
     const int eob_action = T::num_rules + 1;
     int eob_state = 0;
     for (int s = 1; s <= T::jam_state; ++s) {
-        const int lp = T::yy_accept[static_cast<std::size_t>(s)];
-        const int end = T::yy_accept[static_cast<std::size_t>(s) + 1];
+        const int lp = entries<T>::accept[static_cast<std::size_t>(s)];
+        const int end = entries<T>::accept[static_cast<std::size_t>(s) + 1];
         for (int i = lp; lp != 0 && i < end; ++i) {
-            if (T::yy_acclist[static_cast<std::size_t>(i)] == eob_action) {
+            if (entries<T>::acclist[static_cast<std::size_t>(i)] == eob_action) {
                 require(eob_state == 0, "exactly one state accepts the end-of-buffer action");
                 eob_state = s;
             }
         }
     }
+    return eob_state;
+}
+
+// Class 0 leads from every ordinary state but the end-of-buffer state to the end-of-buffer
+// state. Class 0 keeps its number on template states (yy_meta[0] is 0), so each state's
+// transition on it is that of the first state of its chain that owns the entry: worked out
+// once per state, from the end of each chain back.
+template <table_set T>
+constexpr bool class_0_leads_to_end_of_buffer()
+{
+    const int eob_state = end_of_buffer_state<T>();
     require(eob_state != 0, "exactly one state accepts the end-of-buffer action");
-    for (int s = 1; s <= T::last_state; ++s) {
-        if (s != eob_state) {
-            require(checked_transition<T>(s, 0) == eob_state,
+    std::array<int, T::yy_base.size()> on_0{};  // 0: not worked out yet
+    std::array<int, T::yy_base.size()> path{};
+    for (int first = 1; first <= T::last_state; ++first) {
+        std::size_t length = 0;
+        int s = first;
+        while (
+            on_0[static_cast<std::size_t>(s)] == 0 &&
+            !owns<T>(s, static_cast<std::size_t>(entries<T>::base[static_cast<std::size_t>(s)]))) {
+            path[length++] = s;
+            s = entries<T>::def[static_cast<std::size_t>(s)];
+        }
+        const int next = on_0[static_cast<std::size_t>(s)] != 0
+                             ? on_0[static_cast<std::size_t>(s)]
+                             : entries<T>::nxt[static_cast<std::size_t>(
+                                   entries<T>::base[static_cast<std::size_t>(s)])];
+        on_0[static_cast<std::size_t>(s)] = next;
+        while (length > 0) {
+            on_0[static_cast<std::size_t>(path[--length])] = next;
+        }
+        if (first != eob_state) {
+            require(next == eob_state,
                     "class 0 leads from every ordinary state to the end-of-buffer state");
         }
     }
+    return true;
+}
+
+// Checks the transition of state s on every class with pred, following its default chain.
+template <table_set T, class Pred>
+constexpr bool whole_row(int s, Pred pred, const char *reason)
+{
+    require(T::num_classes * (chain_length<T>(s) + 1) <= row_check_budget,
+            "the default chain of the start state or the end-of-buffer state is too long to "
+            "check when compiled: give that state more entries of its own");
     for (int c = 0; c < T::num_classes; ++c) {
-        require(checked_transition<T>(eob_state, c) == T::jam_state,
-                "every class leads from the end-of-buffer state to the jam state");
+        require(pred(transition<T>(s, c)), reason);
     }
     return true;
 }
 
 template <table_set T>
+constexpr bool end_of_buffer_state_leads_to_jam()
+{
+    return whole_row<T>(
+        end_of_buffer_state<T>(), [](int next) { return next == T::jam_state; },
+        "every class leads from the end-of-buffer state to the jam state");
+}
+
+template <table_set T>
 constexpr bool start_state_always_accepts()
 {
-    for (int c = 0; c < T::num_classes; ++c) {
-        require(first_action<T>(checked_transition<T>(1, c)) != 0,
-                "every class leads from the start state to an accepting state");
-    }
-    return true;
+    return whole_row<T>(
+        1, [](int next) { return first_action<T>(next) != 0; },
+        "every class leads from the start state to an accepting state");
 }
 
 template <table_set T>
 constexpr bool stopping_states_accept()
 {
     for (int s = 1; s <= T::last_state; ++s) {
-        if (T::yy_base[static_cast<std::size_t>(s)] == T::jam_base) {
+        if (entries<T>::base[static_cast<std::size_t>(s)] == T::jam_base) {
             require(first_action<T>(s) != 0, "every state carrying the jam base accepts a rule");
         }
     }
     return true;
 }
+
+// Each check as a constant of its own: each gets the compiler's whole budget. A check runs only
+// when those before it, which establish the indices it uses, hold.
+template <table_set T>
+inline constexpr bool lengths_hold = lengths_and_parameters<T>();
+template <table_set T>
+inline constexpr bool classes_hold = lengths_hold<T> &&classes_in_range<T>();
+template <table_set T>
+inline constexpr bool accept_lists_hold = classes_hold<T> &&accept_lists<T>();
+template <table_set T>
+inline constexpr bool jam_row_holds = accept_lists_hold<T> &&jam_state_owns_every_class<T>();
+template <table_set T>
+inline constexpr bool entries_hold = jam_row_holds<T> &&owned_entries_lead_to_states<T>();
+template <table_set T>
+inline constexpr bool chains_hold = entries_hold<T> &&default_chains_end<T>();
+template <table_set T>
+inline constexpr bool class_0_holds = chains_hold<T> &&class_0_leads_to_end_of_buffer<T>();
+template <table_set T>
+inline constexpr bool end_of_buffer_row_holds = class_0_holds<T> &&
+end_of_buffer_state_leads_to_jam<T>();
+template <table_set T>
+inline constexpr bool start_row_holds = end_of_buffer_row_holds<T> &&
+start_state_always_accepts<T>();
+template <table_set T>
+inline constexpr bool stopping_states_hold = start_row_holds<T> &&stopping_states_accept<T>();
 
 }  // namespace check
 
@@ -294,110 +433,8 @@ constexpr bool stopping_states_accept()
 template <table_set T>
 consteval bool verify_table_set()
 {
-    return check::lengths_and_parameters<T>() && check::classes_in_range<T>() &&
-           check::accept_lists<T>() && check::jam_state_owns_every_class<T>() &&
-           check::transitions_well_formed<T>() && check::one_end_of_buffer_state<T>() &&
-           check::start_state_always_accepts<T>() && check::stopping_states_accept<T>();
+    return check::stopping_states_hold<T>;
 }
-
-// The table set expanded into a dense state x byte table, for states 0 to the jam state.
-template <table_set T>
-struct dense_automaton {
-    static constexpr std::size_t states = static_cast<std::size_t>(T::jam_state) + 1;
-    using state_type = std::conditional_t<(states <= 256), std::uint8_t, std::uint16_t>;
-
-    std::array<std::array<state_type, 256>, states> next{};  // by byte; the byte 0 takes class 0
-    std::array<state_type, states> nul_next{};               // on the NUL class
-    std::array<bool, states> stops{};                        // carries the jam base
-    std::array<std::int16_t, states> first_action{};         // 0: empty accept list
-    std::array<bool, states> one_byte_rule{};                // stops, and accepts a rule first
-
-    // Self-loops worth skipping: an accepting state that every byte of up to four byte ranges
-    // keeps. The walk steps over a run of such bytes as one block and pushes the state once;
-    // the fall-back stops at that entry anyway, since the state accepts.
-    struct byte_ranges {
-        int count = 0;
-        // First byte of each range, and last byte minus first.
-        std::array<std::uint8_t, 4> low{};
-        std::array<std::uint8_t, 4> width{};
-    };
-    std::array<bool, states> skips_runs{};
-    std::array<byte_ranges, states> run_bytes{};
-
-    // The walk's table: for state s and byte b, entry s * 256 + b holds the byte offset of the
-    // next state's row in this table (next * 512), plus 1 when the walk must leave its inner
-    // loop there: the next state stops the walk or skips runs. Adding that offset to the address
-    // of the next byte's column needs no multiplication on the walk's chain of dependent loads.
-    static constexpr bool has_walk_table = states <= 128;
-    std::array<std::uint16_t, has_walk_table ? states * 256 : 1> walk_table{};
-};
-
-// The bytes that keep state s, as ranges; a count of 0 when they make none or more than four.
-template <table_set T>
-constexpr typename dense_automaton<T>::byte_ranges self_loop_ranges(const dense_automaton<T> &a,
-                                                                    std::size_t s)
-{
-    typename dense_automaton<T>::byte_ranges ranges{};
-    std::size_t byte = 0;
-    while (byte < 256) {
-        if (a.next[s][byte] != s) {
-            ++byte;
-            continue;
-        }
-        std::size_t last = byte;
-        while (last + 1 < 256 && a.next[s][last + 1] == s) {
-            ++last;
-        }
-        if (ranges.count == 4) {
-            return {};
-        }
-        ranges.low[static_cast<std::size_t>(ranges.count)] = static_cast<std::uint8_t>(byte);
-        ranges.width[static_cast<std::size_t>(ranges.count)] =
-            static_cast<std::uint8_t>(last - byte);
-        ++ranges.count;
-        byte = last + 1;
-    }
-    return ranges;
-}
-
-template <table_set T>
-consteval dense_automaton<T> expand()
-{
-    using state_type = typename dense_automaton<T>::state_type;
-    dense_automaton<T> a{};
-    for (std::size_t s = 0; s < a.states; ++s) {
-        // State 0 does not exist; its row leads to the jam state so that nothing reads past it.
-        const bool real = s != 0;
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            const int to = real ? transition<T>(static_cast<int>(s), T::yy_ec[byte]) : T::jam_state;
-            a.next[s][byte] = static_cast<state_type>(to);
-        }
-        a.nul_next[s] = static_cast<state_type>(
-            real ? transition<T>(static_cast<int>(s), T::nul_class) : T::jam_state);
-        a.stops[s] = T::yy_base[s] == T::jam_base;
-        a.first_action[s] = static_cast<std::int16_t>(first_action<T>(static_cast<int>(s)));
-        a.one_byte_rule[s] =
-            a.stops[s] && a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
-    }
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(T::last_state); ++s) {
-        a.run_bytes[s] = self_loop_ranges<T>(a, s);
-        a.skips_runs[s] = !a.stops[s] && a.first_action[s] != 0 && a.run_bytes[s].count != 0;
-    }
-    if constexpr (dense_automaton<T>::has_walk_table) {
-        for (std::size_t s = 0; s < a.states; ++s) {
-            for (std::size_t byte = 0; byte < 256; ++byte) {
-                const std::size_t to = a.next[s][byte];
-                const bool leave = a.stops[to] || a.skips_runs[to];
-                a.walk_table[s * 256 + byte] =
-                    static_cast<std::uint16_t>(to * 512 + (leave ? 1 : 0));
-            }
-        }
-    }
-    return a;
-}
-
-template <table_set T>
-inline constexpr dense_automaton<T> automaton_of = expand<T>();
 
 }  // namespace tablescan
 

@@ -32,6 +32,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dense_automaton.hpp"
 #include "internal.h"
 #include "table_set.hpp"
 
@@ -106,7 +107,7 @@ inline constexpr const char *no_action_found = "fatal scanner internal error--no
 template <table_set T>
 int yy_get_previous_state()
 {
-    constexpr const auto &a = automaton_of<T>;
+    const auto &a = automaton<T>();
     int state = yy_start;
     int32_t *sp = yy_state_buf;
     *sp++ = state;
@@ -125,7 +126,7 @@ int yy_get_previous_state()
 template <table_set T>
 int yy_try_NUL_trans(int state)
 {
-    const int next = automaton_of<T>.nul_next[static_cast<std::size_t>(state)];
+    const int next = automaton<T>().nul_next[static_cast<std::size_t>(state)];
     if (next == T::jam_state) {
         return 0;
     }
@@ -190,7 +191,7 @@ inline const unsigned char *skip_run(std::size_t s, const unsigned char *p,
 template <table_set T>
 [[gnu::noinline]] const unsigned char *walk_past_stack(std::size_t state, const unsigned char *p)
 {
-    constexpr const auto &a = automaton_of<T>;
+    const auto &a = automaton<T>();
     const unsigned char *const top = p;
     bool accepted_beyond = false;
     do {
@@ -211,35 +212,36 @@ template <table_set T>
 template <table_set T, bool known_to_fit>
 [[gnu::always_inline]] inline void walk(int state, char *&cp, int32_t *&sp)
 {
-    constexpr const auto &a = automaton_of<T>;
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     int32_t *q = sp;
     [[maybe_unused]] int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
-    if constexpr (a.has_walk_table) {
+    if constexpr (dense_automaton<T>::has_walk_table) {
+        constexpr const auto &a = automaton_of<T>;
         const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
-        std::uint32_t entry = static_cast<std::uint32_t>(state) * 512;
+        std::uint32_t entry = walk_entry::row_of(static_cast<std::size_t>(state));
         for (;;) {
             do {
                 if constexpr (!known_to_fit) {
                     if (q == stack_end) [[unlikely]] {
-                        cp = const_cast<char *>(
-                            reinterpret_cast<const char *>(walk_past_stack<T>(entry >> 9, p)));
+                        cp = const_cast<char *>(reinterpret_cast<const char *>(
+                            walk_past_stack<T>(walk_entry::state_of(entry), p)));
                         sp = q;
                         return;
                     }
                 }
                 entry =
                     *reinterpret_cast<const std::uint16_t *>(table + 2 * std::size_t{*p++} + entry);
-                *q++ = static_cast<int32_t>(entry >> 9);
-            } while ((entry & 1) == 0);
-            const std::size_t s = entry >> 9;
+                *q++ = static_cast<int32_t>(walk_entry::state_of(entry));
+            } while (!walk_entry::leaves(entry));
+            const std::size_t s = walk_entry::state_of(entry);
             if (!a.skips_runs[s]) {
                 break;
             }
             p = skip_run<T>(s, p, std::make_index_sequence<a.states>{});
-            entry = static_cast<std::uint32_t>(s) * 512;
+            entry = walk_entry::row_of(s);
         }
     } else {
+        const auto &a = automaton<T>();
         auto current = static_cast<std::size_t>(state);
         do {
             if constexpr (!known_to_fit) {
@@ -296,12 +298,13 @@ template <scanner S>
 consteval std::array<std::uint8_t, 256> echo_run_bytes()
 {
     using T = typename S::tables;
-    constexpr const auto &a = automaton_of<T>;
     std::array<std::uint8_t, 256> run{};
     for (std::size_t byte = 0; byte < 256; ++byte) {
-        const auto state = static_cast<std::size_t>(a.next[1][byte]);
-        const int rule = a.first_action[state];
-        if (a.one_byte_rule[state] && S::echoes(rule)) {
+        const int state = transition<T>(1, T::yy_ec[byte]);
+        const int rule = first_action<T>(state);
+        const bool one_byte_rule = T::yy_base[static_cast<std::size_t>(state)] == T::jam_base &&
+                                   rule >= 1 && rule <= T::num_rules;
+        if (one_byte_rule && S::echoes(rule)) {
             const bool counts =
                 byte == '\n' && T::yy_rule_can_match_eol[static_cast<std::size_t>(rule)] != 0;
             run[byte] = counts ? 2 : 1;
@@ -331,7 +334,7 @@ template <scanner S>
     write_bytes(cp, static_cast<std::size_t>(end - cp), yyout);
     yylineno += lines;
     const auto last = static_cast<unsigned char>(end[-1]);
-    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton_of<T>.next[1][last])];
+    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][last])];
     yytext[0] = end[-1];
     yytext[1] = '\0';
     yyleng = 1;
@@ -371,7 +374,8 @@ int lex()
     static_assert(verify_table_set<T>());
     constexpr int n = T::num_rules;
     constexpr int end_of_buffer_action = n + 1;
-    constexpr const auto &a = automaton_of<T>;
+    prepare_automaton<T>();
+    const auto &a = automaton<T>();
 
     if (yy_init == 0) [[unlikely]] {
         yy_enter_scanner();
