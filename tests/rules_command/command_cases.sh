@@ -62,6 +62,14 @@ rules_case "used twice" '# c\na x\n\n\ta y\r\n' 'r.rules:4:0: rule name '\''a'\'
 rules_case "no pattern" 'a x\nb   \r\n' 'r.rules:2:0: rule '\''b'\'' has no pattern\n'
 rules_case "no rule" '# only\n\n   # comments\n' 'r.rules:0:0: the file holds no rule\n'
 
+# --- The compiler's diagnostics, placed: OFFSET counts from the pattern's first byte, after the
+# name and the blanks; the earlier rule of a rule that never wins is named -------------------
+rules_case "offset in the pattern" 'a x\n\t b \t  xy)  \r\n' 'r.rules:2:3: unmatched '\'')'\''\n'
+rules_case "blank kept inside" 'a [a b\n' 'r.rules:1:1: unmatched '\''['\''\n'
+rules_case "reserved byte" 'a x\nb ab$\n' 'r.rules:2:3: '\''$'\'' is reserved: there is no trailing context\n'
+rules_case "empty match" 'a x\nb y*\n' 'r.rules:2:0: matches the empty string\n'
+rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:0: can never win: every string it matches is matched by the earlier rule id (line 2)\n'
+
 # --- Command line -----------------------------------------------------------------------------
 usage='usage: tablescan-rules --type NAME [--output HEADER] FILE\n'
 printf 'a x\n' >r.rules
