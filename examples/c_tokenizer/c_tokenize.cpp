@@ -24,7 +24,8 @@ long bytes_read = 0;
 
 const char *kind(int rule)
 {
-    return rule == c_tokens::num_rules ? "unexpected" : c_tokens::yy_rule_name[rule];
+    return rule == c_tokens::num_rules ? "unexpected"
+                                       : c_tokens::yy_rule_name[static_cast<std::size_t>(rule)];
 }
 
 void print_token(int rule)
