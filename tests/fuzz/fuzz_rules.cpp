@@ -31,10 +31,11 @@ void check_pattern_text(std::string_view data)
     const auto r = tablescan::rules::compile(patterns);
     if (!r.ok()) {
         const auto &e = r.error;
-        const bool placed = e.rule == 0 || (e.rule >= 1 && e.rule <= static_cast<int>(patterns.size()) &&
-                                            e.offset >= 0 &&
-                                            static_cast<std::size_t>(e.offset) <=
-                                                patterns[static_cast<std::size_t>(e.rule) - 1].size());
+        const bool placed =
+            e.rule == 0 ||
+            (e.rule >= 1 && e.rule <= static_cast<int>(patterns.size()) && e.offset >= 0 &&
+             static_cast<std::size_t>(e.offset) <=
+                 patterns[static_cast<std::size_t>(e.rule) - 1].size());
         if (!placed) {
             std::fprintf(stderr, "diagnostic outside its pattern: %s\n",
                          tablescan::rules::describe(e).c_str());
