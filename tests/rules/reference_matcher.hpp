@@ -207,9 +207,19 @@ inline std::vector<reference_token> reference_tokens(const std::vector<pattern_p
 class pattern_source {
   public:
     explicit pattern_source(std::uint64_t seed) : state_(seed * 2654435761u + 1) {}
+    // Choices read from data, a byte each, and 0 once it is used up: for a fuzzer.
+    explicit pattern_source(std::string_view data) : data_(data), from_data_(true) {}
 
     unsigned pick(unsigned n)
     {
+        if (from_data_) {
+            if (data_.empty()) {
+                return 0;
+            }
+            const auto b = static_cast<unsigned char>(data_.front());
+            data_.remove_prefix(1);
+            return b % n;
+        }
         state_ ^= state_ << 13;
         state_ ^= state_ >> 7;
         state_ ^= state_ << 17;
@@ -273,7 +283,9 @@ class pattern_source {
 
   private:
     static constexpr char alphabet[] = {'a', 'b', 'c', '\n', '\0', 'x'};
-    std::uint64_t state_;
+    std::uint64_t state_ = 0;
+    std::string_view data_;
+    bool from_data_ = false;
 };
 
 // Whether a rule can match the empty string, by the reference matcher.

@@ -78,7 +78,9 @@ TEST(rule_compiler, reports_the_first_fault_with_rule_and_offset)
         diagnostic expected;
     };
     const fault_case cases[] = {
-        {{"a", "b|"}, {2, 3, m::empty_alternative}},
+        {{"a", "b|"}, {2, 2, m::empty_alternative}},
+        {{"(a|)"}, {1, 3, m::empty_alternative}},
+        {{"a||b"}, {1, 3, m::empty_alternative}},
         {{"|b"}, {1, 1, m::empty_alternative}},
         {{"a(|b)"}, {1, 3, m::empty_alternative}},
         {{"a()"}, {1, 2, m::empty_group}},

@@ -84,10 +84,10 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
             }
         }
     }
-    // No row lies past the sum of all row lengths plus one row.
+    // Grown whenever a candidate base comes near its end, so that every entry tested exists.
     std::vector<int> owner_v(kept.size() + static_cast<std::size_t>(c), 0);
-    int *owner = owner_v.data();
     std::vector<int> nxt_v(owner_v.size(), 0);
+    int *owner = owner_v.data();
     int *nxt = nxt_v.data();
     int lowest_free = 0;
     int highest_base = 0;
@@ -98,6 +98,12 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
         const int first_class = keeps[ks[s]];
         int b = lowest_free > first_class ? lowest_free - first_class : 0;
         for (;; ++b) {
+            if (static_cast<std::size_t>(b + c) >= owner_v.size()) {
+                owner_v.resize(owner_v.size() * 2, 0);
+                nxt_v.resize(owner_v.size(), 0);
+                owner = owner_v.data();
+                nxt = nxt_v.data();
+            }
             int i = ks[s];
             while (i < ks[s + 1] && owner[b + keeps[i]] == 0) {
                 ++i;

@@ -186,11 +186,14 @@ class pattern_parser {
                     fault_ = {0, message::empty_pattern};
                     return -1;
                 }
-                // An empty branch: "()" when the whole group is empty, else an empty alternative.
-                const bool whole_group =
-                    result < 0 && depth > 0 && !at_end() && peek() == ')' && start == pos_;
-                return fail(whole_group ? start - 1 : start,
-                            whole_group ? message::empty_group : message::empty_alternative);
+                // An empty branch: "()" when the whole group is empty, else an empty
+                // alternative, reported at the '|' beside it (the one after it, if any).
+                const bool whole_group = result < 0 && depth > 0 && !at_end() && peek() == ')';
+                if (whole_group) {
+                    return fail(start - 1, message::empty_group);
+                }
+                return fail(!at_end() && peek() == '|' ? pos_ : start - 1,
+                            message::empty_alternative);
             }
             result = join(node_kind::alternation, result, branch);
             if (at_end() || peek() != '|') {
