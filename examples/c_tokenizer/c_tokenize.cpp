@@ -5,8 +5,10 @@
 //                               LINE the line the token starts on, newlines in TEXT written \n
 //   c_tokenize --count [FILE]   how many tokens of each kind, and the bytes read
 //
-// Standard input when no FILE is named. A byte no rule takes is the token kind "unexpected".
+// Standard input when no FILE is named. A byte no rule takes is the token kind "unexpected". A
+// block comment that the input ends in runs to the end of input.
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -28,37 +30,75 @@ const char *kind(int rule)
                                        : c_tokens::yy_rule_name[static_cast<std::size_t>(rule)];
 }
 
-void print_token(int rule)
+// Writes text with each newline as \n.
+void put_escaped(const char *text, int length)
 {
-    int line = static_cast<int>(yylineno);
-    for (int i = 0; i < yyleng; ++i) {
-        line -= yytext[i] == '\n' ? 1 : 0;
-    }
-    std::printf("%d %s ", line, kind(rule));
-    for (int i = 0; i < yyleng; ++i) {
-        if (yytext[i] == '\n') {
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '\n') {
             std::fputs("\\n", stdout);
         } else {
-            std::putchar(yytext[i]);
+            std::putchar(text[i]);
         }
     }
-    std::putchar('\n');
 }
 
 struct c_scanner {
     using tables = c_tokens;
-    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    // input() tells the end of input (-1) from a NUL byte (0) in this variant; a read of a file is
+    // not interrupted, so the variant's other difference does not matter here.
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
+
+    // The rest of a block comment after its opening, up to and with the closing "*/" or to the
+    // end of input, read byte by byte past the automaton; a newline it reads raises yylineno.
+    //
+    // The bytes that input() takes stay in the buffer as part of the token until the next scan,
+    // and a buffer holds 16384 bytes, fewer than a long comment. So once a few thousand are
+    // pending, the last byte is pushed back with the token start moved to it, and read again:
+    // the bytes before it are dropped from the buffer at the next refill.
+    static void finish_block_comment()
+    {
+        constexpr std::ptrdiff_t most_pending = 4096;
+        int previous = 0;
+        for (;;) {
+            int c = tablescan::input<c_scanner>();
+            if (c < 0) {
+                return;
+            }
+            if (yy_c_buf_p - yytext_ptr > most_pending) {
+                yyunput(c, yy_c_buf_p - 1);
+                c = tablescan::input<c_scanner>();
+            }
+            ++bytes_read;
+            if (!counting) {
+                const char byte = static_cast<char>(c);
+                put_escaped(&byte, 1);
+            }
+            if (previous == '*' && c == '/') {
+                return;
+            }
+            previous = c;
+        }
+    }
 
     static std::optional<int> action(int rule)
     {
         if (rule < 1 || rule > c_tokens::num_rules) {
             yy_fatal_error("fatal scanner internal error--no action found");
         }
+        bytes_read += yyleng;
+        const bool listed = !counting && rule != c_tokens::blanks && rule != c_tokens::newline;
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
-            bytes_read += yyleng;
-        } else if (rule != c_tokens::blanks && rule != c_tokens::newline) {
-            print_token(rule);
+        } else if (listed) {
+            // Only a newline token holds a newline, so yylineno is the token's line.
+            std::printf("%d %s ", static_cast<int>(yylineno), kind(rule));
+            put_escaped(yytext, yyleng);
+        }
+        if (rule == c_tokens::block_comment) {
+            finish_block_comment();
+        }
+        if (listed) {
+            std::putchar('\n');
         }
         return std::nullopt;
     }

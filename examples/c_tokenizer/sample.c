@@ -14,3 +14,4 @@ int main(void) // the entry
     i[0] <<= 1; i[1] >>= 2; i[0] -= i[1]--; s->x... ;
     return i[0] ? i[1] : sizeof(int) @ `;
 }
+/* unterminated
