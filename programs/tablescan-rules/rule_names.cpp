@@ -29,7 +29,46 @@ constexpr std::string_view table_set_members[] = {
     "nul_class", "yy_ec", "yy_meta", "yy_base", "yy_def", "yy_nxt", "yy_chk", "yy_accept",
     "yy_acclist", "yy_rule_can_match_eol", "yy_rule_name",
 };
+
+// Macros of the C headers that a scanner includes with the runtime's (<stdio.h>, <stdint.h>,
+// <stddef.h>): a member of that name would be rewritten by the preprocessor. The limits and
+// constant macros of <stdint.h> are matched by their form (is_stdint_macro).
+constexpr std::string_view library_macros[] = {
+    "NULL", "EOF", "BUFSIZ", "FILENAME_MAX", "FOPEN_MAX", "L_tmpnam", "TMP_MAX", "SEEK_SET",
+    "SEEK_CUR", "SEEK_END", "stdin", "stdout", "stderr", "offsetof", "errno", "assert",
+};
 // clang-format on
+
+// The limit and constant macros of <stdint.h>: [U]INT{8,16,32,64}_{MAX,MIN,C} with _LEAST and
+// _FAST forms, [U]INTPTR_ and [U]INTMAX_ forms, and PTRDIFF_, SIG_ATOMIC_, SIZE_, WCHAR_, WINT_.
+bool is_stdint_macro(std::string_view name)
+{
+    for (const std::string_view stem : {"PTRDIFF", "SIG_ATOMIC", "SIZE", "WCHAR", "WINT"}) {
+        if (name.starts_with(stem) &&
+            (name.substr(stem.size()) == "_MAX" || name.substr(stem.size()) == "_MIN")) {
+            return true;
+        }
+    }
+    if (name.starts_with("U")) {
+        name.remove_prefix(1);
+    }
+    if (!name.starts_with("INT")) {
+        return false;
+    }
+    name.remove_prefix(3);
+    for (const std::string_view kind : {"_LEAST", "_FAST"}) {
+        if (name.starts_with(kind)) {
+            name.remove_prefix(kind.size());
+        }
+    }
+    for (const std::string_view width : {"8", "16", "32", "64", "PTR", "MAX"}) {
+        if (name.starts_with(width)) {
+            const std::string_view rest = name.substr(width.size());
+            return rest == "_MAX" || rest == "_MIN" || rest == "_C";
+        }
+    }
+    return false;
+}
 
 bool is_letter_or_underscore(char c)
 {
@@ -67,6 +106,11 @@ std::optional<std::string> rule_name_problem(std::string_view name)
     if (std::find(std::begin(table_set_members), std::end(table_set_members), name) !=
         std::end(table_set_members)) {
         return "rule name " + quoted + " is taken by a member of the table set";
+    }
+    if (std::find(std::begin(library_macros), std::end(library_macros), name) !=
+            std::end(library_macros) ||
+        is_stdint_macro(name)) {
+        return "rule name " + quoted + " is a macro of the C library";
     }
     return std::nullopt;
 }

@@ -57,6 +57,8 @@ rules_case "punctuation" 'a-b y\n' 'r.rules:1:0: rule name '\''a-b'\'' is not a 
 rules_case "member of the format" 'yy_nxt y\n' 'r.rules:1:0: rule name '\''yy_nxt'\'' is taken by a member of the table set\n'
 rules_case "parameter of the format" 'jam_state y\n' 'r.rules:1:0: rule name '\''jam_state'\'' is taken by a member of the table set\n'
 rules_case "the names array" 'yy_rule_name y\n' 'r.rules:1:0: rule name '\''yy_rule_name'\'' is taken by a member of the table set\n'
+rules_case "macro of <stdio.h>" 'a x\nEOF y\n' 'r.rules:2:0: rule name '\''EOF'\'' is a macro of the C library\n'
+rules_case "macro of <stdint.h>" 'UINT_LEAST16_MAX y\n' 'r.rules:1:0: rule name '\''UINT_LEAST16_MAX'\'' is a macro of the C library\n'
 rules_case "the type's own name" 'a x\ntok y\n' 'r.rules:2:0: rule name '\''tok'\'' is the name of the table-set type\n'
 rules_case "used twice" '# c\na x\n\n\ta y\r\n' 'r.rules:4:0: rule name '\''a'\'' is used twice, first on line 2\n'
 rules_case "no pattern" 'a x\nb   \r\n' 'r.rules:2:0: rule '\''b'\'' has no pattern\n'
@@ -72,7 +74,7 @@ rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:0: can never w
 
 # --- Command line -----------------------------------------------------------------------------
 usage='usage: tablescan-rules --type NAME [--output HEADER] FILE\n'
-printf 'a x\n' >r.rules
+printf 'a x\nINT16_MAXIMUM y\nEOFS z\n' >r.rules
 expect "no arguments" 2 "tablescan-rules: missing --type NAME\n$usage"
 expect "no file" 2 "tablescan-rules: missing the rules file\n$usage" --type t
 expect "no type value" 2 "tablescan-rules: --type needs a value\n$usage" r.rules --type
