@@ -96,6 +96,10 @@ cp out stdout.hpp
 expect "header into a file" 0 '' --type my::tok --output h.hpp r.rules
 holds "--output writes nothing on standard output" test ! -s out
 holds "--output writes what standard output gets" cmp -s h.hpp stdout.hpp
+status=0
+"$tool" --type t r.rules >/dev/full 2>err || status=$?
+holds "a failed write ends with status 2" test "$status" -eq 2
+holds "a failed write is reported" cmp -s err <(printf 'tablescan-rules: cannot write standard output\n')
 printf 'a x\nint y\n' >bad.rules
 expect "no header from bad rules" 1 'bad.rules:2:0: rule name '\''int'\'' is a C or C++ keyword\n' --type t --output h.hpp bad.rules
 holds "failed rules leave the earlier header" cmp -s h.hpp stdout.hpp
