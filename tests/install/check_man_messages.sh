@@ -14,13 +14,13 @@ if ! command -v man >/dev/null; then
   exit 77
 fi
 
-# Whole files as one record (-z), so that a literal on the line after its name is found; the
-# escapes \\ and \" in a literal are read back as the bytes they stand for.
+# Whole files as one record (-z), so that a literal on the line after the call or the name is
+# found too; the escapes \\ and \" in a literal are read back as the bytes they stand for.
 exclude=()
 [ -z "$left_out" ] || exclude=(--exclude-dir="$left_out")
 mapfile -t messages < <(
   grep -rhozP "${exclude[@]}" \
-    '(yy_fatal_error\(|constexpr const char \*\w+ =\s*)"\K(?:[^"\\\n]|\\.)+' "$sources" |
+    '(yy_fatal_error\(|constexpr const char \*\w+ =)\s*"\K(?:[^"\\\n]|\\.)+' "$sources" |
     tr '\0' '\n' | sed 's/\\\\/\x01/g; s/\\"/"/g; s/\x01/\\/g' | sort -u)
 if [ ${#messages[@]} -lt 10 ]; then
   echo "found only ${#messages[@]} messages in $sources: the search no longer matches the sources"
