@@ -73,18 +73,18 @@ constexpr std::optional<diagnostic> check(std::span<const std::string_view> patt
 }
 
 namespace message {
-inline constexpr const char *matches_empty = "matches the empty string";
-inline constexpr const char *never_wins =
+inline constexpr const char *const matches_empty = "matches the empty string";
+inline constexpr const char *const never_wins =
     "can never win: every string it matches is matched by the earlier rule";
-inline constexpr const char *too_large_for_compile_time =
+inline constexpr const char *const too_large_for_compile_time =
     "too large to build at compile time: generate the table set with the build step, "
     "tablescan-rules --type NAME FILE";
-inline constexpr const char *too_many_positions =
+inline constexpr const char *const too_many_positions =
     "too many pattern positions (over 100000 with repetitions written out): split the rules";
-inline constexpr const char *too_many_states =
+inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
-inline constexpr const char *too_many_classes = "more than 256 byte classes";
-inline constexpr const char *too_many_entries =
+inline constexpr const char *const too_many_classes = "more than 256 byte classes";
+inline constexpr const char *const too_many_entries =
     "more table entries than 16-bit tables hold (32767): split the rules";
 }  // namespace message
 
