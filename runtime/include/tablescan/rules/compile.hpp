@@ -73,31 +73,30 @@ constexpr std::optional<diagnostic> check(std::span<const std::string_view> patt
 }
 
 namespace message {
-inline constexpr const char *matches_empty = "matches the empty string";
-inline constexpr const char *never_wins =
+inline constexpr const char *const matches_empty = "matches the empty string";
+inline constexpr const char *const never_wins =
     "can never win: every string it matches is matched by the earlier rule";
-inline constexpr const char *too_large_for_compile_time =
+inline constexpr const char *const too_large_for_compile_time =
     "too large to build at compile time: generate the table set with the build step, "
     "tablescan-rules --type NAME FILE";
-inline constexpr const char *too_many_positions =
+inline constexpr const char *const too_many_positions =
     "too many pattern positions (over 100000 with repetitions written out): split the rules";
-inline constexpr const char *too_many_states =
+inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
-inline constexpr const char *too_many_classes = "more than 256 byte classes";
-inline constexpr const char *too_many_entries =
+inline constexpr const char *const too_many_classes = "more than 256 byte classes";
+inline constexpr const char *const too_many_entries =
     "more table entries than 16-bit tables hold (32767): split the rules";
 }  // namespace message
 
-// What the compile-time route may spend. Each figure keeps a rule list well inside the default
-// constexpr limits of gcc and clang (clang's 1048576 steps is the tighter); lists beyond them are
-// turned away before the work that would hit those limits.
-// The JSON tokenizer of the tests (40 positions, 30 blocks, 44 states) takes some 880000 of
-// clang's steps; the figures allow about a fifth more than it needs.
+// What the compile-time route may spend. clang's default of 1048576 evaluation steps is the
+// tighter limit; measured under clang 14, a list takes about 120 steps per unit of subset work
+// (the JSON tokenizer of the tests: 7247 units, 44 states over 30 blocks, some 880000 steps).
+// The figures stop a list before it could reach about 990000 steps.
 struct compile_time_budget {
     static constexpr long long positions = 150;
     static constexpr int states = 60;
-    static constexpr long long subset_work = 9000;
-    static constexpr long long states_by_blocks = 1600;  // the size of minimising and packing
+    static constexpr long long subset_work = 8200;
+    static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
 };
 
 inline constexpr long long max_positions = 100000;

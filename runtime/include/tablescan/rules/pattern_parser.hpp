@@ -36,35 +36,37 @@ inline constexpr int max_repeat_count = 255;
 inline constexpr int max_group_depth = 32;
 
 namespace message {
-inline constexpr const char *empty_alternative = "empty alternative";
-inline constexpr const char *empty_pattern = "empty pattern";
-inline constexpr const char *empty_group = "empty group \"()\"";
-inline constexpr const char *empty_string = "empty literal string \"\"";
-inline constexpr const char *unmatched_close_paren = "unmatched ')'";
-inline constexpr const char *unmatched_close_bracket = "unmatched ']'";
-inline constexpr const char *unmatched_close_brace = "unmatched '}'";
-inline constexpr const char *unmatched_open_paren = "unmatched '('";
-inline constexpr const char *unmatched_open_bracket = "unmatched '['";
-inline constexpr const char *unterminated_string = "unterminated literal string";
-inline constexpr const char *nothing_to_repeat = "repetition operator with nothing before it";
-inline constexpr const char *anchor_reserved = "'^' is reserved: there are no anchors";
-inline constexpr const char *dollar_reserved = "'$' is reserved: there is no trailing context";
-inline constexpr const char *slash_reserved = "'/' is reserved: there is no trailing context";
-inline constexpr const char *named_definition =
+inline constexpr const char *const empty_alternative = "empty alternative";
+inline constexpr const char *const empty_pattern = "empty pattern";
+inline constexpr const char *const empty_group = "empty group \"()\"";
+inline constexpr const char *const empty_string = "empty literal string \"\"";
+inline constexpr const char *const unmatched_close_paren = "unmatched ')'";
+inline constexpr const char *const unmatched_close_bracket = "unmatched ']'";
+inline constexpr const char *const unmatched_close_brace = "unmatched '}'";
+inline constexpr const char *const unmatched_open_paren = "unmatched '('";
+inline constexpr const char *const unmatched_open_bracket = "unmatched '['";
+inline constexpr const char *const unterminated_string = "unterminated literal string";
+inline constexpr const char *const nothing_to_repeat = "repetition operator with nothing before it";
+inline constexpr const char *const anchor_reserved = "'^' is reserved: there are no anchors";
+inline constexpr const char *const dollar_reserved =
+    "'$' is reserved: there is no trailing context";
+inline constexpr const char *const slash_reserved = "'/' is reserved: there is no trailing context";
+inline constexpr const char *const named_definition =
     "{name} is not supported: there are no named definitions; compose patterns instead";
-inline constexpr const char *bad_count = "a repetition count must be {n}, {n,} or {n,m}";
-inline constexpr const char *count_over_255 = "repetition count over 255";
-inline constexpr const char *counts_reversed = "repetition counts reversed: {n,m} needs n <= m";
-inline constexpr const char *unmatched_open_brace = "unmatched '{'";
-inline constexpr const char *trailing_backslash = "backslash at the end of the pattern";
-inline constexpr const char *unknown_escape = "unknown escape";
-inline constexpr const char *bad_hex_escape = "\\x needs exactly two hex digits";
-inline constexpr const char *octal_over_255 = "octal escape over \\377";
-inline constexpr const char *reversed_range = "reversed range in a byte set";
-inline constexpr const char *bad_range = "a range in a byte set must run between two bytes";
-inline constexpr const char *unknown_class = "unknown class name in a byte set";
-inline constexpr const char *empty_set = "byte set matches no byte";
-inline constexpr const char *too_deep = "groups nested deeper than 32";
+inline constexpr const char *const bad_count = "a repetition count must be {n}, {n,} or {n,m}";
+inline constexpr const char *const count_over_255 = "repetition count over 255";
+inline constexpr const char *const counts_reversed =
+    "repetition counts reversed: {n,m} needs n <= m";
+inline constexpr const char *const unmatched_open_brace = "unmatched '{'";
+inline constexpr const char *const trailing_backslash = "backslash at the end of the pattern";
+inline constexpr const char *const unknown_escape = "unknown escape";
+inline constexpr const char *const bad_hex_escape = "\\x needs exactly two hex digits";
+inline constexpr const char *const octal_over_255 = "octal escape over \\377";
+inline constexpr const char *const reversed_range = "reversed range in a byte set";
+inline constexpr const char *const bad_range = "a range in a byte set must run between two bytes";
+inline constexpr const char *const unknown_class = "unknown class name in a byte set";
+inline constexpr const char *const empty_set = "byte set matches no byte";
+inline constexpr const char *const too_deep = "groups nested deeper than 32";
 }  // namespace message
 
 struct parse_fault {
