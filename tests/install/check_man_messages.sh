@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every message that the sources can report is listed in a manual page: the string literals
-# handed to yy_fatal_error, directly or as a named constant (a `constexpr const char *name =`,
-# its literal on the same line or the next). The runtime's page is checked against its fatal
-# messages, the rule compiler's against its diagnostics.
+# handed to yy_fatal_error, directly or as a named constant (`constexpr const char *name =` or
+# `*const name =`, its literal on the same line or the next). The runtime's page is checked
+# against its fatal messages, the rule compiler's against its diagnostics.
 #   check_man_messages.sh PAGE SOURCE_DIR [FOLDER_LEFT_OUT]
 set -euo pipefail
 page=$1
@@ -20,7 +20,7 @@ exclude=()
 [ -z "$left_out" ] || exclude=(--exclude-dir="$left_out")
 mapfile -t messages < <(
   grep -rhozP "${exclude[@]}" \
-    '(yy_fatal_error\(|constexpr const char \*\w+ =)\s*"\K(?:[^"\\\n]|\\.)+' "$sources" |
+    '(yy_fatal_error\(|constexpr const char \*(const )?\w+ =)\s*"\K(?:[^"\\\n]|\\.)+' "$sources" |
     tr '\0' '\n' | sed 's/\\\\/\x01/g; s/\\"/"/g; s/\x01/\\/g' | sort -u)
 if [ ${#messages[@]} -lt 10 ]; then
   echo "found only ${#messages[@]} messages in $sources: the search no longer matches the sources"
