@@ -93,6 +93,7 @@ inline constexpr const char *const too_many_entries =
 // (the JSON tokenizer of the tests: 7247 units, 44 states over 30 blocks, some 880000 steps).
 // The figures stop a list before it could reach about 990000 steps.
 struct compile_time_budget {
+    static constexpr std::size_t pattern_bytes = 1200;  // parsing, checked before it
     static constexpr long long positions = 150;
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;
@@ -117,6 +118,15 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
 {
     const bool budgeted = how == route::compile_time;
     const int rules = static_cast<int>(patterns.size()) + 1;  // the catch-all rule included
+    if (budgeted) {
+        std::size_t bytes = 0;
+        for (const std::string_view p : patterns) {
+            bytes += p.size();
+        }
+        if (bytes > compile_time_budget::pattern_bytes) {
+            return detail::fault(0, 0, message::too_large_for_compile_time);
+        }
+    }
 
     // Syntax, and rules that match the empty string, rule by rule.
     std::vector<syntax_tree> trees;
