@@ -13,9 +13,13 @@
 //   passes verify_table_set: the tables as vectors and every parameter.
 //
 // check(patterns, route)
-//   The first diagnostic of the list, or none: the same faults compile reports, in the same
-//   order (the patterns' syntax rule by rule, then rules that match the empty string, then
-//   limits, then rules that never win).
+//   The first diagnostic of the list, or none: the fault compile reports. Faults are looked for
+//   in this order: (compile_time only) the patterns' total length; the syntax of each rule in
+//   order; rules that match the empty string; the limits; rules that never win.
+//
+// The tables: states 1 and 2 the start states, 3 the end-of-buffer state, the others in order of
+// first reach; each accept list holds the state's winning rule alone; no template states, meta
+// classes the identity. Neither route keeps anything between calls.
 #ifndef TABLESCAN_RULES_COMPILE_HPP
 #define TABLESCAN_RULES_COMPILE_HPP
 
@@ -80,7 +84,7 @@ inline constexpr const char *const too_large_for_compile_time =
     "too large to build at compile time: generate the table set with the build step, "
     "tablescan-rules --type NAME FILE";
 inline constexpr const char *const too_many_positions =
-    "too many pattern positions (over 100000 with repetitions written out): split the rules";
+    "too many pattern positions (over 20000 with repetitions written out): split the rules";
 inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
 inline constexpr const char *const too_many_classes = "more than 256 byte classes";
@@ -100,7 +104,8 @@ struct compile_time_budget {
     static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
 };
 
-inline constexpr long long max_positions = 100000;
+// The follow sets take positions x positions bits: 50 MB at this figure.
+inline constexpr long long max_positions = 20000;
 inline constexpr int max_table_entry = 32767;
 
 namespace detail {
@@ -139,15 +144,15 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
             return detail::fault(rule, p.fault.offset, p.fault.message);
         }
         total += detail::positions_of(p.tree, p.tree.root, max_positions);
-        if (total > max_positions) {
-            return detail::fault(0, 0, message::too_many_positions);
-        }
         for (const syntax_node &n : p.tree.nodes) {
             if (n.kind == node_kind::bytes) {
                 sets.push_back(n.set);
             }
         }
         trees.push_back(static_cast<syntax_tree &&>(p.tree));
+    }
+    if (total > max_positions) {
+        return detail::fault(0, 0, message::too_many_positions);
     }
     if (budgeted && total > compile_time_budget::positions) {
         return detail::fault(0, 0, message::too_large_for_compile_time);
