@@ -253,7 +253,7 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
     winner[static_cast<std::size_t>(eob)] = rules + 1;
 
     const packed_rows packed = pack_rows(full, stops, jam, t.num_classes);
-    if (packed.nxt.size() > static_cast<std::size_t>(max_table_entry)) {
+    if (packed.too_many_entries || packed.nxt.size() > static_cast<std::size_t>(max_table_entry)) {
         return detail::fault(
             0, 0, budgeted ? message::too_large_for_compile_time : message::too_many_entries);
     }
