@@ -11,6 +11,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "c_rules.hpp"
 #include "moreecho/moreecho_tables.hpp"
 #include "reference_matcher.hpp"
 #include "table_walk.hpp"
@@ -246,6 +247,57 @@ TEST(rule_compiler, limits_name_the_way_out)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error.message, tablescan::rules::message::too_large_for_compile_time);
     EXPECT_NE(std::string(r.error.message).find("tablescan-rules"), std::string::npos);
+
+    // Pattern text too long to parse at compile time, though it makes one state.
+    const std::string long_set = "[" + std::string(1300, 'a') + "]";
+    const std::array<std::string_view, 1> long_pattern{long_set};
+    EXPECT_TRUE(compile(long_pattern).ok());
+    EXPECT_EQ(compile(long_pattern, route::compile_time).error.message,
+              tablescan::rules::message::too_large_for_compile_time);
+}
+
+// A real language's rule list: hundreds of states, 16-bit state numbers, every property of the
+// format, and the tokens of a line of C checked by hand.
+TEST(rule_compiler, builds_a_c_tokenizer)
+{
+    const auto t = run_time_tables(rules_test::c_patterns);
+    EXPECT_GT(t.last_state, 255);
+    EXPECT_EQ(rules_test::broken_property(t), "");
+    auto rule = [](std::string_view pattern) {
+        for (std::size_t i = 0; i < rules_test::c_patterns.size(); ++i) {
+            if (rules_test::c_patterns[i] == pattern) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    };
+    const int identifier = rule("[A-Za-z_][A-Za-z0-9_]*");
+    const int hex = rule("0[xX][0-9A-Fa-f]+([uU](l|L|ll|LL)?|(l|L|ll|LL)[uU]?)?");
+    const int blanks = rule("[ \t\v\f\r]+");
+    const std::string_view line = "int x=0x1fUL;/* a */p->q >>= 1.5e3f; s=L\"\\n\"//end\n";
+    const std::vector<rules_test::token> expected = {
+        {3, rule("int")},
+        {1, blanks},
+        {1, identifier},
+        {1, rule("=")},
+        {6, hex},
+        {1, rule(";")},
+        {7, rule(R"("/*"([^*]|\*+[^*/])*\*+\/)")},
+        {1, identifier},
+        {2, rule("->")},
+        {1, identifier},
+        {1, blanks},
+        {3, rule(">>=")},
+        {1, blanks},
+        {6, rule("([0-9]+\\.[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[fFlL]?")},
+        {1, rule(";")},
+        {1, blanks},
+        {1, identifier},
+        {1, rule("=")},
+        {5, rule(rules_test::c_patterns[51])},
+        {5, rule(R"(\/\/[^\n]*)")},
+        {1, rule("\n")}};
+    EXPECT_EQ(rules_test::tokenize(t, line), expected);
 }
 
 // Random rule lists against the reference matcher, through the tables' transition step.
@@ -282,6 +334,7 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
                 as_reference.push_back({t.length, t.rule});
             }
             ASSERT_EQ(as_reference, expected) << "seed " << seed;
+            ASSERT_EQ(rules_test::broken_property(r.tables), "") << "seed " << seed;
             ++compared;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,90 @@ inline bool stops(const tablescan::rules::compiled_tables &t, int s)
 inline int class_of(const tablescan::rules::compiled_tables &t, unsigned char byte)
 {
     return byte == 0 ? t.nul_class : t.yy_ec[byte];
+}
+
+// The first property of the format that t breaks, or nothing: the checks verify_table_set makes at
+// compile time, for tables built at run time.
+inline std::string broken_property(const tablescan::rules::compiled_tables &t)
+{
+    const auto n = static_cast<int>(t.yy_nxt.size());
+    if (t.jam_state != t.last_state + 1 || t.template_threshold != t.last_state + 2 ||
+        t.yy_ec.size() != 256 || t.yy_ec[0] != 0 || t.yy_chk.size() != t.yy_nxt.size() ||
+        t.yy_accept.size() != static_cast<std::size_t>(t.jam_state) + 2 ||
+        t.yy_rule_can_match_eol.size() != static_cast<std::size_t>(t.num_rules) + 1 ||
+        t.num_classes > 256 || t.nul_class < 1 || t.nul_class >= t.num_classes) {
+        return "lengths and parameters";
+    }
+    int highest_base = 0;
+    for (const auto b : t.yy_base) {
+        highest_base = b > highest_base ? b : highest_base;
+    }
+    if (n != highest_base + t.num_classes ||
+        t.jam_base != t.yy_base[static_cast<std::size_t>(t.jam_state)]) {
+        return "rows";
+    }
+    for (int c = 0; c < t.num_classes; ++c) {
+        if (t.yy_chk[static_cast<std::size_t>(t.jam_base + c)] != t.jam_state) {
+            return "the jam state owns every class";
+        }
+    }
+    for (int s = 1; s <= t.jam_state; ++s) {
+        // Chains end (at most jam_state steps) and lead to real states.
+        for (int c = 0; c < t.num_classes; ++c) {
+            int state = s;
+            int cls = c;
+            int steps = 0;
+            for (;; ++steps) {
+                const int i = t.yy_base[static_cast<std::size_t>(state)] + cls;
+                if (i < 0 || i >= n || steps > t.jam_state) {
+                    return "a chain leaves the rows or does not end";
+                }
+                if (t.yy_chk[static_cast<std::size_t>(i)] == state) {
+                    const int next = t.yy_nxt[static_cast<std::size_t>(i)];
+                    if (next < 1 || next > t.jam_state) {
+                        return "a transition leads outside the states";
+                    }
+                    break;
+                }
+                state = t.yy_def[static_cast<std::size_t>(state)];
+                if (state >= t.template_threshold) {
+                    cls = t.yy_meta[static_cast<std::size_t>(cls)];
+                }
+            }
+        }
+        const int lp = t.yy_accept[static_cast<std::size_t>(s)];
+        const int end = t.yy_accept[static_cast<std::size_t>(s) + 1];
+        for (int i = lp + 1; lp != 0 && i < end; ++i) {
+            if (t.yy_acclist[static_cast<std::size_t>(i)] <=
+                t.yy_acclist[static_cast<std::size_t>(i) - 1]) {
+                return "accept lists increase";
+            }
+        }
+    }
+    const int eob = 3;
+    if (first_action(t, eob) != t.num_rules + 1) {
+        return "the end-of-buffer state";
+    }
+    for (int s = 1; s <= t.last_state; ++s) {
+        if (s != eob && step(t, s, 0) != eob) {
+            return "class 0 leads to the end-of-buffer state";
+        }
+        if (s != eob && first_action(t, s) == t.num_rules + 1) {
+            return "one end-of-buffer state";
+        }
+        if (stops(t, s) && first_action(t, s) == 0) {
+            return "a stopping state accepts";
+        }
+    }
+    for (int c = 0; c < t.num_classes; ++c) {
+        if (step(t, eob, c) != t.jam_state) {
+            return "the end-of-buffer state leads to the jam state";
+        }
+        if (first_action(t, step(t, 1, c)) == 0) {
+            return "the start state leads to accepting states";
+        }
+    }
+    return "";
 }
 
 struct token {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "rules/compile.hpp"
 #include "rules/diagnostic.hpp"

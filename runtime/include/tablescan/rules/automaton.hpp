@@ -2,12 +2,14 @@
 //
 // 1. Positions (one per byte-set leaf, counted repetitions written out as copies) with their
 //    follow sets, for all rules at once and the catch-all rule last.
-// 2. The subset construction over the blocks of partition_bytes: a state is a set of positions;
-//    its winner is the lowest rule that one of its positions ends.
-// 3. Minimisation by partition refinement (Moore), starting from the winners.
+// 2. The subset construction over the blocks of partition_bytes: a state is the set of positions
+//    the last byte matched; its winner is the lowest rule that one of them ends.
+// 3. Joining the blocks that every state treats alike (merge_columns), and minimisation by
+//    partition refinement (Moore), starting from the winners.
 #ifndef TABLESCAN_RULES_AUTOMATON_HPP
 #define TABLESCAN_RULES_AUTOMATON_HPP
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -135,16 +137,15 @@ class position_builder {
         return empty();
     }
 
+    // The first position build hands out; the next one it would.
+    constexpr void start_at(int p) { next_ = p; }
+    constexpr int next_position() const { return next_; }
+
   private:
     position_set &out_;
     int rule_;
     int next_ = 0;
 
-  public:
-    constexpr void start_at(int p) { next_ = p; }
-    constexpr int next_position() const { return next_; }
-
-  private:
     constexpr int words() const { return out_.words; }
     constexpr fragment empty() const
     {

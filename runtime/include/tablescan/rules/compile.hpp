@@ -13,9 +13,13 @@
 //   passes verify_table_set: the tables as vectors and every parameter.
 //
 // check(patterns, route)
-//   The first diagnostic of the list, or none: the same faults compile reports, in the same
-//   order (the patterns' syntax rule by rule, then rules that match the empty string, then
-//   limits, then rules that never win).
+//   The first diagnostic of the list, or none: the fault compile reports. Faults are looked for
+//   in this order: (compile_time only) the patterns' total length; the syntax of each rule in
+//   order; rules that match the empty string; the limits; rules that never win.
+//
+// The tables: states 1 and 2 the start states, 3 the end-of-buffer state, the others in order of
+// first reach; each accept list holds the state's winning rule alone; no template states, meta
+// classes the identity. Neither route keeps anything between calls.
 #ifndef TABLESCAN_RULES_COMPILE_HPP
 #define TABLESCAN_RULES_COMPILE_HPP
 
@@ -80,7 +84,7 @@ inline constexpr const char *const too_large_for_compile_time =
     "too large to build at compile time: generate the table set with the build step, "
     "tablescan-rules --type NAME FILE";
 inline constexpr const char *const too_many_positions =
-    "too many pattern positions (over 100000 with repetitions written out): split the rules";
+    "too many pattern positions (over 20000 with repetitions written out): split the rules";
 inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
 inline constexpr const char *const too_many_classes = "more than 256 byte classes";
@@ -93,13 +97,15 @@ inline constexpr const char *const too_many_entries =
 // (the JSON tokenizer of the tests: 7247 units, 44 states over 30 blocks, some 880000 steps).
 // The figures stop a list before it could reach about 990000 steps.
 struct compile_time_budget {
+    static constexpr std::size_t pattern_bytes = 1200;  // parsing, checked before it
     static constexpr long long positions = 150;
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;
     static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
 };
 
-inline constexpr long long max_positions = 100000;
+// The follow sets take positions x positions bits: 50 MB at this figure.
+inline constexpr long long max_positions = 20000;
 inline constexpr int max_table_entry = 32767;
 
 namespace detail {
@@ -117,6 +123,15 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
 {
     const bool budgeted = how == route::compile_time;
     const int rules = static_cast<int>(patterns.size()) + 1;  // the catch-all rule included
+    if (budgeted) {
+        std::size_t bytes = 0;
+        for (const std::string_view p : patterns) {
+            bytes += p.size();
+        }
+        if (bytes > compile_time_budget::pattern_bytes) {
+            return detail::fault(0, 0, message::too_large_for_compile_time);
+        }
+    }
 
     // Syntax, and rules that match the empty string, rule by rule.
     std::vector<syntax_tree> trees;
@@ -129,15 +144,15 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
             return detail::fault(rule, p.fault.offset, p.fault.message);
         }
         total += detail::positions_of(p.tree, p.tree.root, max_positions);
-        if (total > max_positions) {
-            return detail::fault(0, 0, message::too_many_positions);
-        }
         for (const syntax_node &n : p.tree.nodes) {
             if (n.kind == node_kind::bytes) {
                 sets.push_back(n.set);
             }
         }
         trees.push_back(static_cast<syntax_tree &&>(p.tree));
+    }
+    if (total > max_positions) {
+        return detail::fault(0, 0, message::too_many_positions);
     }
     if (budgeted && total > compile_time_budget::positions) {
         return detail::fault(0, 0, message::too_large_for_compile_time);
@@ -238,7 +253,7 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
     winner[static_cast<std::size_t>(eob)] = rules + 1;
 
     const packed_rows packed = pack_rows(full, stops, jam, t.num_classes);
-    if (packed.nxt.size() > static_cast<std::size_t>(max_table_entry)) {
+    if (packed.too_many_entries || packed.nxt.size() > static_cast<std::size_t>(max_table_entry)) {
         return detail::fault(
             0, 0, budgeted ? message::too_large_for_compile_time : message::too_many_entries);
     }

@@ -1,12 +1,13 @@
 // Packing a full state x class transition table into default chains and the rows of
 // yy_base/yy_nxt/yy_chk with the owner check.
 //
-// Each state takes as default the state (the jam state, or a lower-numbered state whose chain is
-// short) from which its row differs in the fewest classes, and keeps only those classes in its
-// row. Rows are placed largest first at the lowest base where none of their entries collides with
-// an entry already placed. The jam state's row is full: class 0 leads to the end-of-buffer state,
-// every other class to the jam state, which is what most states do, so chains end there cheaply.
-// A state whose row is empty and that stops the walk gets the jam base; no other state may.
+// Each state takes as default the state (the jam state, or one of the 256 states just before it
+// whose chain is short) from which its row differs in the fewest classes, and keeps only those
+// classes in its row. Rows are placed largest first at the lowest base where none of their entries
+// collides with an entry already placed. The jam state's row is full: class 0 leads to the
+// end-of-buffer state, every other class to the jam state, which is what most states do, so chains
+// end there cheaply. A state whose row is empty and that stops the walk gets the jam base; no other
+// state may.
 #ifndef TABLESCAN_RULES_COMPRESSION_HPP
 #define TABLESCAN_RULES_COMPRESSION_HPP
 
@@ -18,9 +19,14 @@ namespace tablescan::rules {
 struct packed_rows {
     std::vector<int> base, def, nxt, chk;  // base, def by state 0 to the jam state
     int jam_base = 0;
+    bool too_many_entries = false;  // more row entries than max_entries: nothing placed
 };
 
 inline constexpr int max_chain_length = 3;
+inline constexpr int max_entries = 32767;  // the 16-bit row index
+// How many of the states just before it a state considers as its default: states reached one
+// after another tend to be alike, and a wider search costs states x window x classes.
+inline constexpr int default_window = 256;
 
 // full: (jam + 1) x classes next states, row 0 unused; stops: by state, carries the jam base.
 constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::vector<char> &stops,
@@ -44,7 +50,7 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
         for (int k = 0; k < c; ++k) {
             best_cost += row[k] != jam_row[k] ? 1 : 0;
         }
-        for (int t = 1; t < s && best_cost > 0; ++t) {
+        for (int t = s > default_window ? s - default_window : 1; t < s && best_cost > 0; ++t) {
             if (depth[static_cast<std::size_t>(t)] >= max_chain_length) {
                 continue;
             }
@@ -73,6 +79,10 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
         kept.push_back(k);
     }
     kept_start[static_cast<std::size_t>(jam) + 1] = static_cast<int>(kept.size());
+    if (kept.size() > static_cast<std::size_t>(max_entries)) {
+        out.too_many_entries = true;  // the rows cannot fit, however they are placed
+        return out;
+    }
     const int *keeps = kept.data();
     const int *ks = kept_start.data();
     // Largest rows first, in state order among rows of one size.
