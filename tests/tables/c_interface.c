@@ -56,6 +56,8 @@ struct entry_points {
     void (*copy_bytes)(char *, const char *, int32_t);
     int32_t (*text_length)(const char *);
     yy_buffer_state *(*current_buffer)(void);
+    void (*stop_on_write_error)(void);
+    void (*prepare_output)(void);
     int (*finish_output)(void);
 };
 
@@ -98,6 +100,8 @@ static const struct entry_points runtime = {
     .copy_bytes = yy_strncpy,
     .text_length = yy_strlen,
     .current_buffer = yy_current_buffer,
+    .stop_on_write_error = yy_stop_on_write_error,
+    .prepare_output = yy_prepare_output,
     .finish_output = yy_finish_output,
 };
 
