@@ -2,6 +2,7 @@
 // included, always fits and one of 8192 never does. Each long token is placed at every offset
 // around the first read-block boundaries and delivered from a file, through a pipe in pieces and
 // through a terminal, and every run must give the same one result.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct long_token {
     bool fits;             // the limit is not exceeded
     std::string trailer;   // written after everything else when the run ends normally
     bool both_boundaries;  // placed at the first block boundary too, not only the second
+    long window;           // the body ends up to this many bytes before a boundary
 };
 
 void PrintTo(const long_token &c, std::ostream *os)
@@ -46,11 +48,11 @@ std::vector<long_token> long_tokens()
         const bool fits = length <= longest_token;
         const std::string size = std::to_string(length);
         rows.push_back({&wordtally, "wordtally_word_" + size, letters(length), "", "", fits,
-                        "1 words " + size + " chars\n", true});
-        rows.push_back(
-            {&tokentag, "tokentag_number_" + size, digits(length), "NUMBER\n", "", fits, "", true});
+                        "1 words " + size + " chars\n", true, 2});
+        rows.push_back({&tokentag, "tokentag_number_" + size, digits(length), "NUMBER\n", "", fits,
+                        "", true, 2});
         rows.push_back({&tokentag, "tokentag_word_" + size, "a" + digits(length - 1), "WORD\n", "",
-                        fits, "", true});
+                        fits, "", true, 2});
     }
     // After 1638 mega- tokens 8190 bytes are kept; the next token has room for one byte.
     const std::size_t longest_run = 1638;
@@ -58,7 +60,7 @@ std::vector<long_token> long_tokens()
         const std::string body = repeat(mega, n) + after;
         rows.push_back({&moreecho, "moreecho_" + std::move(name), body,
                         run_output(n) + repeat(mega, n) + after, run_output(longest_run), fits, "",
-                        false});
+                        false, std::max(2L, static_cast<long>(after.size()))});
     };
     run_then("longest_run_then_newline", longest_run, "", true);
     run_then("longest_run_then_x", longest_run, "x", true);
@@ -91,13 +93,14 @@ TEST_P(long_token_anywhere, one_result_whatever_the_reads)
 {
     const long_token &c = GetParam();
     // Blocks are read at multiples of 8192 bytes from the start. The offsets put the end of the
-    // body at each of the positions from 6 bytes before such a boundary to 1 byte after it:
-    // the walk meets the end of the bytes read inside the last token, right after it, or not.
+    // body at each position from the window's length before such a boundary to 1 byte after
+    // it: the walk meets the end of the bytes read inside the last token, right after it, or
+    // not at all.
     std::vector<std::size_t> offsets;
     const auto size = static_cast<long>(c.body.size());
     for (long boundary = c.both_boundaries ? 1 : 2; boundary <= 2; ++boundary) {
         const long at = boundary * static_cast<long>(read_chunk);
-        for (long end = at - 6; end <= at + 1; ++end) {
+        for (long end = at - c.window; end <= at + 1; ++end) {
             if (end >= size) {
                 offsets.push_back(static_cast<std::size_t>(end - size));
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -41,7 +42,7 @@ TEST(BufferCapacity, WordFateIsTheSameAtEveryCapacityAndOffset)
 {
     const int32_t capacities[] = {8193, 8194, 8200, 9000, 12289, 16383, 16384, 16385, 24577};
     const std::size_t offsets[] = {0, 1, 2, 3, 4, 4095, 8189, 8190, 8191, 8192, 8193, 8194};
-    for (const std::size_t length : {8190, 8191, 8192}) {
+    for (const std::size_t length : std::initializer_list<std::size_t>{8190, 8191, 8192}) {
         const outcome expected =
             length <= 8191 ? normal(std::to_string(length) + " $") : fatal_error("", too_large);
         for (const int32_t capacity : capacities) {
