@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -96,47 +95,28 @@ endless_run feed_endlessly(const std::string &program, sink out)
     return result;
 }
 
-struct endless_case {
-    const std::string *program;
-    std::string name;
-    sink out;
-    std::string message;
-};
-
-void PrintTo(const endless_case &c, std::ostream *os)
+TEST(endless_input, failed_write_stops_each_filter)
 {
-    *os << c.name;
-}
-
-class endless_input : public testing::TestWithParam<endless_case> {};
-
-TEST_P(endless_input, failed_write_stops_the_filter)
-{
-    const endless_case &c = GetParam();
-    const endless_run r = feed_endlessly(*c.program, c.out);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.message);
-    EXPECT_LT(r.fed, prompt_stop) << "read on after its output failed";
-}
-
-std::vector<endless_case> endless_cases()
-{
-    const std::string full = std::string(disk_full);
-    const std::string closed = "write error: Bad file descriptor\n";
-    std::vector<endless_case> cases;
+    struct sink_case {
+        sink out;
+        const char *name;
+        std::string message;
+    };
+    const sink_case sinks[] = {
+        {sink::dev_full, "onto /dev/full", std::string(disk_full)},
+        {sink::closed, "onto a closed descriptor", "write error: Bad file descriptor\n"},
+    };
     for (const std::string *program : {&wordtally, &moreecho, &tokentag}) {
-        const std::string name = program->substr(program->rfind('/') + 1);
-        cases.push_back({program, name + "_onto_dev_full", sink::dev_full, full});
-        cases.push_back({program, name + "_onto_closed_descriptor", sink::closed, closed});
+        for (const sink_case &c : sinks) {
+            SCOPED_TRACE(*program + " " + c.name);
+            const endless_run r = feed_endlessly(*program, c.out);
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, c.message);
+            EXPECT_LT(r.fed, prompt_stop) << "read on after its output failed";
+        }
     }
-    return cases;
 }
-
-INSTANTIATE_TEST_SUITE_P(filters, endless_input, testing::ValuesIn(endless_cases()),
-                         [](const testing::TestParamInfo<endless_case> &info) {
-                             return info.param.name;
-                         });
 
 }  // namespace
 }  // namespace blackbox

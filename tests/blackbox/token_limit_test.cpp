@@ -26,11 +26,6 @@ struct long_token {
     long window;           // the body ends up to this many bytes before a boundary
 };
 
-void PrintTo(const long_token &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
 // What a run of n mega- tokens writes: the i-th goes out with the i - 1 kept before it.
 std::string run_output(std::size_t n)
 {
@@ -73,8 +68,6 @@ std::vector<long_token> long_tokens()
     return rows;
 }
 
-class long_token_anywhere : public testing::TestWithParam<long_token> {};
-
 // The terminal: the line in pieces that the end-of-file character hands to the reader, each
 // short enough for the terminal's line buffer, then its newline.
 run_result through_terminal(const std::string &program, const std::string &line)
@@ -89,9 +82,9 @@ run_result through_terminal(const std::string &program, const std::string &line)
     return session.finish();
 }
 
-TEST_P(long_token_anywhere, one_result_whatever_the_reads)
+// Runs the body at every placement through every delivery; each must give the one result.
+void expect_one_result(const long_token &c)
 {
-    const long_token &c = GetParam();
     // Blocks are read at multiples of 8192 bytes from the start. The offsets put the end of the
     // body at each position from the window's length before such a boundary to 1 byte after
     // it: the walk meets the end of the bytes read inside the last token, right after it, or
@@ -123,9 +116,39 @@ TEST_P(long_token_anywhere, one_result_whatever_the_reads)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(filters, long_token_anywhere, testing::ValuesIn(long_tokens()),
-                         [](const testing::TestParamInfo<long_token> &info) {
-                             return info.param.name;
+// One test per program, over all of its long tokens.
+struct program_under_test {
+    const std::string *path;
+};
+
+std::string program_name(const program_under_test &p)
+{
+    return p.path->substr(p.path->rfind('/') + 1);
+}
+
+void PrintTo(const program_under_test &p, std::ostream *os)
+{
+    *os << program_name(p);
+}
+
+class long_tokens_of : public testing::TestWithParam<program_under_test> {};
+
+TEST_P(long_tokens_of, one_result_whatever_the_reads)
+{
+    for (const long_token &c : long_tokens()) {
+        if (c.program == GetParam().path) {
+            SCOPED_TRACE(c.name);
+            expect_one_result(c);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(filters, long_tokens_of,
+                         testing::Values(program_under_test{&wordtally},
+                                         program_under_test{&moreecho},
+                                         program_under_test{&tokentag}),
+                         [](const testing::TestParamInfo<program_under_test> &info) {
+                             return program_name(info.param);
                          });
 
 }  // namespace
