@@ -3,7 +3,7 @@
 // The check sits where the stream hands its buffer to the system: the stream is a custom one
 // whose write function writes to descriptor 1 and, when that fails, reports the reason it got
 // from that very write and ends the process. Nothing on the per-byte path changes.
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 
 #include <cerrno>
 #include <cstdio>
