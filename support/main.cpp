@@ -6,6 +6,7 @@
 
 int main()
 {
+    yy_stop_on_write_error();
     yy_prepare_output();
     while (yylex() != 0) {
     }

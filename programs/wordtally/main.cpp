@@ -8,6 +8,7 @@
 
 int main()
 {
+    yy_stop_on_write_error();
     yy_prepare_output();
     yylex();
     std::printf("%" PRId64 " words %" PRId64 " chars\n", num_words, num_chars);

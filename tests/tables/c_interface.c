@@ -58,6 +58,8 @@ struct entry_points {
     int32_t (*text_length)(const char *);
     yy_buffer_state *(*current_buffer)(void);
     yy_buffer_state *(*get_current_buffer)(void);
+    void (*stop_on_write_error)(void);
+    void (*prepare_output)(void);
     int (*finish_output)(void);
 };
 
@@ -102,6 +104,8 @@ static const struct entry_points runtime = {
     .text_length = yy_strlen,
     .current_buffer = yy_current_buffer,
     .get_current_buffer = yyget_current_buffer,
+    .stop_on_write_error = yy_stop_on_write_error,
+    .prepare_output = yy_prepare_output,
     .finish_output = yy_finish_output,
 };
 
