@@ -297,7 +297,7 @@ template <table_set T>
 [[gnu::noinline]] void check_unfinished_token(const int32_t *sp, std::ptrdiff_t pending,
                                               int32_t kept)
 {
-    constexpr const auto &a = automaton_of<T>;
+    const auto &a = automaton<T>();
     if (pending > YY_STATE_STACK_ENTRIES - 3) {
         yy_fatal_error(token_too_large);
     }
