@@ -20,6 +20,11 @@ namespace blackbox {
 inline const std::string wordtally = WORDTALLY_PROGRAM;
 inline const std::string moreecho = MOREECHO_PROGRAM;
 inline const std::string tokentag = TOKENTAG_PROGRAM;
+// tokentag built without a description of its own.
+inline const std::string undescribed = UNDESCRIBED_PROGRAM;
+
+// What --version names: the project's version.
+inline const std::string version = TABLESCAN_PROJECT_VERSION "\n";
 
 // The first block read asks for this many bytes, and so does every later one while the token
 // text limit keeps the pending bytes short.

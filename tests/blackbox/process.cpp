@@ -131,9 +131,21 @@ void place(int fd, int target)
     }
 }
 
+// The argument vector of a program: its path, then the arguments. It points into the strings.
+std::vector<char *> argument_vector(const std::string &program,
+                                    const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // In the child after fork: only async-signal-safe calls. The program gets the default action
 // for every signal and an empty signal mask, whatever the test process set.
-[[noreturn]] void exec_child(const char *path, int in, int out, int err)
+[[noreturn]] void exec_child(char *const argv[], int in, int out, int err)
 {
     place(in, STDIN_FILENO);
     place(out, STDOUT_FILENO);
@@ -144,8 +156,7 @@ void place(int fd, int target)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    char *const argv[] = {const_cast<char *>(path), nullptr};
-    ::execv(path, argv);
+    ::execv(argv[0], argv);
     ::_exit(127);
 }
 
@@ -212,11 +223,18 @@ bool read_some(int fd, std::string &text, std::size_t limit = 65536)
 run_result run(const std::string &program, std::string_view input, const run_options &options)
 {
     ignore_sigpipe();
-    unique_fd child_in, feed;
+    unique_fd child_in, feed, unread;
     switch (options.in) {
     case stdin_kind::pipe:
         std::tie(child_in, feed) = make_pipe();
         set_nonblocking(feed.get());
+        if (options.collect_unread_input) {
+            unread.reset(::fcntl(child_in.get(), F_DUPFD_CLOEXEC, 0));
+            if (!unread) {
+                fail("fcntl");
+            }
+            set_nonblocking(unread.get());
+        }
         break;
     case stdin_kind::regular_file:
         child_in = file_holding(input);
@@ -235,12 +253,13 @@ run_result run(const std::string &program, std::string_view input, const run_opt
     auto [err_reader, child_err] = make_pipe();
     set_nonblocking(err_reader.get());
 
+    const std::vector<char *> argv = argument_vector(program, options.arguments);
     const pid_t pid = ::fork();
     if (pid < 0) {
         fail("fork");
     }
     if (pid == 0) {
-        exec_child(program.c_str(), child_in.get(), child_out.get(), child_err.get());
+        exec_child(argv.data(), child_in.get(), child_out.get(), child_err.get());
     }
     child_in.reset();
     child_out.reset();
@@ -314,6 +333,14 @@ run_result run(const std::string &program, std::string_view input, const run_opt
     if (steady::now() >= deadline) {
         result.timed_out = true;
     }
+    // Everything fed is in the pipe by now, so a read that finds nothing is at its end.
+    if (unread) {
+        feed.reset();
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(unread.get(), chunk, sizeof chunk)) > 0;) {
+            result.unread_input.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
     return result;
 }
 
@@ -345,6 +372,7 @@ terminal_session::terminal_session(const std::string &program)
     }
 
     auto [err_reader, child_err] = make_pipe();
+    const std::vector<char *> argv = argument_vector(program, {});
     const pid_t pid = ::fork();
     if (pid < 0) {
         fail("fork");
@@ -352,7 +380,7 @@ terminal_session::terminal_session(const std::string &program)
     if (pid == 0) {
         ::setsid();
         ::ioctl(slave, TIOCSCTTY, 0);
-        exec_child(program.c_str(), slave, slave, child_err.get());
+        exec_child(argv.data(), slave, slave, child_err.get());
     }
     pid_ = pid;
     set_nonblocking(master);

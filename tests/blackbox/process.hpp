@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
 #include <sys/types.h>
 
 namespace blackbox {
@@ -29,24 +31,29 @@ enum class stdout_kind {
 };
 
 struct run_options {
+    std::vector<std::string> arguments;  // after the program's name, which is its path
     stdin_kind in = stdin_kind::pipe;
     std::size_t piece = 0;               // bytes per write into the pipe; 0: as many as it takes
     std::chrono::microseconds pause{0};  // wait between two pieces
     stdout_kind out = stdout_kind::captured;
     std::size_t read_before_close = 0;  // stdout_kind::closed_early: output read before closing
     std::chrono::milliseconds deadline{60000};
+    // stdin_kind::pipe: the harness keeps the pipe's read end too, and takes what the program
+    // left unread once it has ended. The input must then fit in the pipe (64 KiB).
+    bool collect_unread_input = false;
 };
 
 // How a child ended and what it wrote.
 struct run_result {
-    std::string out;         // standard output, when captured (or read before the close)
-    std::string err;         // standard error
-    int status = -1;         // exit status, or -1 if the child did not exit
-    int signal = 0;          // the signal that ended the child, or 0
-    bool timed_out = false;  // the deadline passed and the child was killed
+    std::string out;           // standard output, when captured (or read before the close)
+    std::string err;           // standard error
+    int status = -1;           // exit status, or -1 if the child did not exit
+    int signal = 0;            // the signal that ended the child, or 0
+    bool timed_out = false;    // the deadline passed and the child was killed
+    std::string unread_input;  // run_options::collect_unread_input: the input left in the pipe
 };
 
-// Runs program with no arguments on input and waits for it to end.
+// Runs program with the arguments of options on input and waits for it to end.
 run_result run(const std::string &program, std::string_view input, const run_options &options = {});
 
 // A child whose standard input and output are the slave side of a pseudo-terminal in canonical
