@@ -1,9 +1,9 @@
-#include "filter_arguments.h"
+#include "tablescan/filter_arguments.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +15,9 @@ constexpr std::size_t output_buffer_size = 32768;
 
 extern "C" void yy_prepare_output(void)
 {
-    if (isatty(fileno(stdout)) != 0) {
+    // Standard output is descriptor 1 also when yy_stop_on_write_error has put a stream of its
+    // own, which has no descriptor, in its place.
+    if (isatty(STDOUT_FILENO) != 0) {
         return;
     }
     // The C library takes the size only together with a buffer; the stream keeps this one until
@@ -27,13 +29,14 @@ extern "C" void yy_prepare_output(void)
 
 extern "C" int yy_finish_output(void)
 {
+    errno = 0;
     const bool flush_failed = std::fflush(stdout) != 0;
     if (!flush_failed && !std::ferror(stdout)) {
         return 0;
     }
-    // When the flush had nothing left to write, errno still holds the reason of the write that
-    // failed earlier (the runtime's reads leave it alone); without one the line names none.
-    const int reason = errno;
+    // The reason is known only when this flush failed; a write that failed earlier left its
+    // reason long ago, and errno has been set many times since.
+    const int reason = flush_failed ? errno : 0;
     if (reason != 0) {
         std::fprintf(stderr, "write error: %s\n", std::strerror(reason));
     } else {

@@ -1,5 +1,5 @@
 // What moreecho --help says it does.
-#include "filter_arguments.h"
+#include "tablescan/filter_arguments.h"
 
 extern "C" const char yy_filter_description[] =
     "Copies its input, but every \"mega-\" is written and written again in front of the next\n"

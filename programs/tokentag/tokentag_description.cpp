@@ -1,5 +1,5 @@
 // What tokentag --help says it does.
-#include "filter_arguments.h"
+#include "tablescan/filter_arguments.h"
 
 extern "C" const char yy_filter_description[] =
     "Writes a line \"NUMBER\" for each run of digits and \"WORD\" for each letter with the\n"

@@ -1,5 +1,5 @@
 // What wordtally --help says it does.
-#include "filter_arguments.h"
+#include "tablescan/filter_arguments.h"
 
 extern "C" const char yy_filter_description[] =
     "Copies its input with every word (a maximal run of the ASCII letters A-Z and a-z) removed,\n"

@@ -25,12 +25,10 @@ constexpr const char *input_failed = "input in scanner failed";
     return count;
 }
 
-// errno is cleared for the read, so that an interruption can be told from other failures, and
-// put back afterwards when the read set none: an earlier failure, such as a write that failed,
-// keeps its reason for whoever reports it at the end of the run.
+// errno is cleared for the read, so that an interruption can be told from other failures; the
+// read leaves in it whatever it set.
 int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
 {
-    const int earlier_errno = errno;
     errno = 0;
     for (;;) {
         const size_t count = std::fread(destination, 1, static_cast<size_t>(amount), yyin);
@@ -40,9 +38,6 @@ int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
             // An error that persists shows again on that read.
             if (count > 0 && std::ferror(yyin)) {
                 std::clearerr(yyin);
-            }
-            if (errno == 0) {
-                errno = earlier_errno;
             }
             return static_cast<int32_t>(count);
         }
@@ -64,7 +59,8 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         yy_fatal_error("fatal scanner internal error--end of buffer missed");
     }
     if (buffer->refillable == 0) {
-        return yy_c_buf_p - yytext_ptr == 1 ? REFILL_END_OF_INPUT : REFILL_LAST_MATCH;
+        return yy_c_buf_p - yytext_ptr == 1 ? tablescan::REFILL_END_OF_INPUT
+                                            : tablescan::REFILL_LAST_MATCH;
     }
 
     // Move the pending text to the front; the destination never lies after the source.
@@ -73,13 +69,12 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         chars[i] = yytext_ptr[i];
     }
 
-    if (buffer->status == BUF_EOF_PENDING) {
+    if (buffer->status == tablescan::BUF_EOF_PENDING) {
         yy_n_chars = buffer->length = 0;
     } else {
         int64_t amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
         if (amount <= 0) {
-            yy_fatal_error(
-                "input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+            yy_fatal_error("input buffer overflow, can't enlarge buffer");
         }
         if (amount > YY_READ_CHUNK) {
             amount = YY_READ_CHUNK;
@@ -95,14 +90,14 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         yy_n_chars = buffer->length = count;
     }
 
-    int32_t outcome = REFILL_CONTINUE;
+    int32_t outcome = tablescan::REFILL_CONTINUE;
     if (yy_n_chars == 0) {
         if (moved == 0) {
-            outcome = REFILL_END_OF_INPUT;
+            outcome = tablescan::REFILL_END_OF_INPUT;
             yyrestart(yyin);
         } else {
-            outcome = REFILL_LAST_MATCH;
-            buffer->status = BUF_EOF_PENDING;
+            outcome = tablescan::REFILL_LAST_MATCH;
+            buffer->status = tablescan::BUF_EOF_PENDING;
         }
     }
     // The record's length counts the moved bytes too: a record that the token loop has not yet

@@ -1,4 +1,4 @@
-// Failing streams: output that cannot be written is reported once at the end with status 2,
+// Failing streams: output that cannot be written is reported once, with status 2,
 // a reader that goes away ends the program by SIGPIPE without a word, and input that cannot be
 // read is fatal.
 #include <csignal>

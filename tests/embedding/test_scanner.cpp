@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@ namespace embedding {
 
 bool record_tokens = true;
 long live_blocks = 0;
+long failing_allocation = 0;
 token_hook on_token;
 std::function<int()> on_wrap;
 
@@ -118,11 +120,23 @@ namespace {
 constexpr size_t guard_size = 32;
 constexpr unsigned char guard_byte = 0xa5;
 
-// Block -> size. Never destroyed, so that the check at exit can still use it.
-std::map<void *, size_t> &held_blocks()
+// Block -> size. Never destroyed, so that the check at exit can still use it. The blocks are
+// held by their addresses with every bit inverted: the leak checker of a sanitizer build does not
+// take them for references, so a block the runtime lost still shows as a leak.
+std::map<std::uintptr_t, size_t> &held_blocks()
 {
-    static auto *blocks = new std::map<void *, size_t>;
+    static auto *blocks = new std::map<std::uintptr_t, size_t>;
     return *blocks;
+}
+
+std::uintptr_t key_of(void *block)
+{
+    return ~reinterpret_cast<std::uintptr_t>(block);
+}
+
+void *block_of(std::uintptr_t key)
+{
+    return reinterpret_cast<void *>(~key);
 }
 
 unsigned char *raw_of(void *block)
@@ -143,6 +157,9 @@ void check_guards(void *block, size_t size)
 
 void *guarded_alloc(size_t size)
 {
+    if (embedding::failing_allocation > 0 && --embedding::failing_allocation == 0) {
+        return nullptr;
+    }
     auto *raw = static_cast<unsigned char *>(std::malloc(size + 2 * guard_size));
     if (raw == nullptr) {
         return nullptr;
@@ -150,14 +167,14 @@ void *guarded_alloc(size_t size)
     std::memset(raw, guard_byte, guard_size);
     std::memset(raw + guard_size + size, guard_byte, guard_size);
     void *block = raw + guard_size;
-    held_blocks()[block] = size;
+    held_blocks()[key_of(block)] = size;
     embedding::live_blocks = static_cast<long>(held_blocks().size());
     return block;
 }
 
 void guarded_free(void *block)
 {
-    const auto found = held_blocks().find(block);
+    const auto found = held_blocks().find(key_of(block));
     if (found == held_blocks().end()) {
         std::fputs("freed a block the runtime does not hold\n", stderr);
         std::_Exit(3);
@@ -169,8 +186,8 @@ void guarded_free(void *block)
 }
 
 [[maybe_unused]] const int check_at_exit = std::atexit([] {
-    for (const auto &[block, size] : held_blocks()) {
-        check_guards(block, size);
+    for (const auto &[key, size] : held_blocks()) {
+        check_guards(block_of(key), size);
     }
 });
 
@@ -185,7 +202,7 @@ extern "C" void *yyrealloc(void *ptr, size_t size)
 {
     void *block = guarded_alloc(size);
     if (ptr != nullptr && block != nullptr) {
-        std::memcpy(block, ptr, std::min(size, held_blocks()[ptr]));
+        std::memcpy(block, ptr, std::min(size, held_blocks()[key_of(ptr)]));
         guarded_free(ptr);
     }
     return block;

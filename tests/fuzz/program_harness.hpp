@@ -3,12 +3,11 @@
 // stream read in blocks, must write exactly what a small reference model of the program writes.
 //
 // The reference is a model of the program's rules written with plain loops, plus the one place
-// where the runtime's limits show: a token, or the part of one scanned when the walk meets a 0
-// byte (a real NUL, the end of the bytes read so far, the end of input), may not exceed
-// YYLMAX - 1 bytes together with the kept text. Where the model says the limit is reached by one
-// or two bytes, the scan runs in a child process that must end with the runtime's message and
-// status 2, after writing exactly the output of the tokens before; inputs further over the limit
-// are skipped. Where the model says it is not reached, an exit of the scanner is a failure.
+// where the runtime's limits show: a token may not exceed YYLMAX - 1 bytes together with the
+// kept text, however its bytes arrive. Where the model says the limit is exceeded by one or two
+// bytes, the scan runs in a child process that must end with the runtime's message and status
+// 2, after writing exactly the output of the tokens before; inputs further over the limit are
+// skipped. Where the model says it is not reached, an exit of the scanner is a failure.
 //
 // A program's model is a type with
 //
@@ -41,11 +40,9 @@ namespace fuzz {
 
 using bytes = std::vector<unsigned char>;
 
-// The token the automaton takes at a position: its length, and the index of the last byte the
-// walk reads (the byte that stops it; the input's length when the walk would run off the end).
+// The token the automaton takes at a position: its length.
 struct step {
     std::size_t length;
-    std::size_t reach;
 };
 
 inline constexpr std::size_t block = YY_READ_CHUNK;
@@ -106,40 +103,19 @@ struct expectation {
     std::int32_t lineno = 1;
 };
 
-// Runs the model over the input as the runtime would see it through the given source.
+// Runs the model over the input; what it gives does not depend on how the bytes arrive.
 template <class M>
-expectation reference(const bytes &in, source how)
+expectation reference(const bytes &in)
 {
     expectation e;
     typename M::state st{};
     const std::size_t n = in.size();
-    auto is_zero = [&](std::size_t q) {
-        if (q >= n) {
-            return true;
-        }
-        if (in[q] == 0) {
-            return true;
-        }
-        return how == source::block_stream && q > 0 && q % block == 0;
-    };
     for (std::size_t s = 0; s < n;) {
         const step t = M::scan_at(in, s);
         const std::size_t room = longest_text - M::kept(st);
-        // The walk reads s..reach; every 0 byte it meets there is an end-of-buffer match of the
-        // bytes up to and including it, checked against the limit like the token itself. The
-        // run ends at the first of them that is too long.
-        std::size_t longest = 0;
-        for (std::size_t q = s; q <= t.reach && longest <= room; ++q) {
-            if (is_zero(q)) {
-                longest = q - s + 1;
-            }
-        }
-        if (longest <= room) {
-            longest = t.length;
-        }
-        if (longest > room) {
+        if (t.length > room) {
             e.too_large = true;
-            e.excess = longest - room;
+            e.excess = t.length - room;
             return e;
         }
         for (std::size_t i = s; i < s + t.length; ++i) {
@@ -271,7 +247,7 @@ void expect_too_large(const bytes &in, source how, const std::string &written_be
 template <class M>
 void check_one(const bytes &in, source how)
 {
-    const expectation e = reference<M>(in, how);
+    const expectation e = reference<M>(in);
     if (e.too_large) {
         // A child process costs far more than a run; it is spent where an error of one byte in
         // the limit would show, and on a sample of the tokens too long for the state stack.

@@ -12,9 +12,9 @@
 #include <string.h>
 
 #include "programs/wordtally/counters.h"
-#include "support/filter_arguments.h"
-#include "support/finish_output.h"
 #include "tablescan/buffer.h"
+#include "tablescan/filter_arguments.h"
+#include "tablescan/finish_output.h"
 #include "tablescan/internal.h"
 #include "tablescan/scanner.h"
 
@@ -25,6 +25,7 @@ struct entry_points {
     void (*keep_text)(void);
     void (*unput)(int32_t, char *);
     void (*fatal_error)(const char *);
+    void (*(*set_fatal_handler)(void (*)(const char *)))(const char *);
     int32_t (*get_lineno)(void);
     FILE *(*get_in)(void);
     FILE *(*get_out)(void);
@@ -57,6 +58,9 @@ struct entry_points {
     void (*copy_bytes)(char *, const char *, int32_t);
     int32_t (*text_length)(const char *);
     yy_buffer_state *(*current_buffer)(void);
+    yy_buffer_state *(*get_current_buffer)(void);
+    void (*stop_on_write_error)(void);
+    void (*prepare_output)(void);
     int (*finish_output)(void);
     int (*filter_arguments)(int, char **);
 };
@@ -68,6 +72,7 @@ static const struct entry_points runtime = {
     .keep_text = yy_keep_text,
     .unput = yyunput,
     .fatal_error = yy_fatal_error,
+    .set_fatal_handler = yyset_fatal_handler,
     .get_lineno = yyget_lineno,
     .get_in = yyget_in,
     .get_out = yyget_out,
@@ -100,6 +105,9 @@ static const struct entry_points runtime = {
     .copy_bytes = yy_strncpy,
     .text_length = yy_strlen,
     .current_buffer = yy_current_buffer,
+    .get_current_buffer = yyget_current_buffer,
+    .stop_on_write_error = yy_stop_on_write_error,
+    .prepare_output = yy_prepare_output,
     .finish_output = yy_finish_output,
     .filter_arguments = yy_filter_arguments,
 };

@@ -283,6 +283,33 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
     text[length] = '\0';
 }
 
+// The end-of-buffer match of a walk that has read pending bytes of an unfinished token behind
+// kept bytes of kept text, more than the token text holds. The token the walk ends with is at
+// least its longest accepted prefix so far, so the process ends now if that prefix is over the
+// limit; otherwise the walk goes on after the refill and the token's own set-up decides, so
+// that where a read ended never does. The state stack at sp holds the end-of-buffer state; each
+// state below it that accepts nothing stands for one byte, since the walk pushes one state per
+// byte except over runs of an accepting state. The walk's bytes are recomputed onto the stack
+// after the refill, so a walk too long for it ends the process too.
+template <table_set T>
+[[gnu::noinline]] void check_unfinished_token(const int32_t *sp, std::ptrdiff_t pending,
+                                              int32_t kept)
+{
+    constexpr const auto &a = automaton_of<T>;
+    if (pending > YY_STATE_STACK_ENTRIES - 3) {
+        yy_fatal_error(token_too_large);
+    }
+    std::ptrdiff_t accepted = pending;
+    for (const int32_t *state = sp - 1; state > yy_state_buf; --state, --accepted) {
+        if (a.first_action[static_cast<std::size_t>(*state)] != 0) {
+            break;
+        }
+    }
+    if (accepted > YYLMAX - 1 - kept) {
+        yy_fatal_error(token_too_large);
+    }
+}
+
 // clang-format off
 template <class S>
 concept declares_echo_rules = requires(int rule) {
@@ -461,8 +488,14 @@ int lex()
         {
             const int32_t kept = yy_more_offset;
             const std::ptrdiff_t length = cp - bp;
-            if (length > YYLMAX - 1 - kept) [[unlikely]] {
-                yy_fatal_error(detail::token_too_large);
+            // The 0 byte that ends an end-of-buffer match is not text of the token.
+            std::ptrdiff_t text_length = action == end_of_buffer_action ? length - 1 : length;
+            if (text_length > YYLMAX - 1 - kept) [[unlikely]] {
+                if (action != end_of_buffer_action) {
+                    yy_fatal_error(detail::token_too_large);
+                }
+                detail::check_unfinished_token<T>(sp, text_length, kept);
+                text_length = YYLMAX - 1 - kept;  // nothing reads it before the next match
             }
             // A short token is copied as one block of 16 bytes when the buffer has them: bytes
             // behind the token land in yytext past its terminator, where nothing reads them.
@@ -471,7 +504,7 @@ int lex()
                 std::memcpy(yytext + kept, bp, 16);
                 yytext[kept + length] = '\0';
             } else {
-                detail::copy_token(yytext + kept, bp, length);
+                detail::copy_token(yytext + kept, bp, text_length);
             }
             yy_hold_char = *cp;
             *cp = '\0';
