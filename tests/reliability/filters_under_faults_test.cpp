@@ -2,8 +2,10 @@
 // interrupted, and the reader of their output going away.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -18,21 +20,39 @@ namespace {
 using reliability::launch;
 using reliability::outcome;
 
+// How a run that is not expected to succeed ends.
+struct ending {
+    int status;
+    const char *err;
+    const char *out;
+};
+
 struct filter {
     const char *name;
     const char *program;  // as built
     const char *faulty;   // the same filter with the failing hooks linked in
     const char *input;
-    const char *output;  // what the filter writes for input
+    const char *output;                // what the filter writes for input
+    const char *output_of_first_line;  // what it writes for input's first line alone
+    ending interrupted_before_any_byte;
 };
 
 const char *const sample = "hello world\nab 12 mega-kludge\n";
+const ending read_failed{2, "input in scanner failed\n", ""};
 
 const filter filters[] = {
-    {"wordtally", WORDTALLY, WORDTALLY_FAULTY, sample, " \n 12 -\n5 words 22 chars\n"},
-    {"moreecho", MOREECHO, MOREECHO_FAULTY, sample, "hello world\nab 12 mega-mega-kludge\n"},
-    {"tokentag", TOKENTAG, TOKENTAG_FAULTY, sample,
-     "WORD\n WORD\n\nWORD\n NUMBER\n WORD\n-WORD\n\n"},
+    {"wordtally", WORDTALLY, WORDTALLY_FAULTY, sample, " \n 12 -\n5 words 22 chars\n", " \n",
+     read_failed},
+    {"moreecho", MOREECHO, MOREECHO_FAULTY, sample, "hello world\nab 12 mega-mega-kludge\n",
+     "hello world\n", read_failed},
+    // tokentag's runtime reads again after an interruption that delivered nothing.
+    {"tokentag",
+     TOKENTAG,
+     TOKENTAG_FAULTY,
+     sample,
+     "WORD\n WORD\n\nWORD\n NUMBER\n WORD\n-WORD\n\n",
+     "WORD\n WORD\n\n",
+     {0, "", "WORD\n WORD\n\nWORD\n NUMBER\n WORD\n-WORD\n\n"}},
 };
 
 void PrintTo(const filter &f, std::ostream *os)
@@ -47,12 +67,25 @@ std::string name_of(const testing::TestParamInfo<filter> &info)
 
 class FilterUnderFaults : public testing::TestWithParam<filter> {
   protected:
+    // A new file of a unique name holding bytes; removed with the fixture.
     std::string file_with(const std::string &bytes)
     {
-        std::string path =
-            testing::TempDir() + "reliability-" + GetParam().name + "-" + std::to_string(files_++);
-        std::ofstream(path, std::ios::binary) << bytes;
+        std::string path = testing::TempDir() + "reliability-" + GetParam().name + "-XXXXXX";
+        const int fd = mkstemp(path.data());
+        if (fd < 0) {
+            ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+            return "/nonexistent";
+        }
         cleanup_.push_back(path);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                ADD_FAILURE() << "write: " << std::strerror(errno);
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        close(fd);
         return path;
     }
 
@@ -71,7 +104,6 @@ class FilterUnderFaults : public testing::TestWithParam<filter> {
     }
 
   private:
-    int files_ = 0;
     std::vector<std::string> cleanup_;
 };
 
@@ -100,7 +132,7 @@ TEST_P(FilterUnderFaults, EachAllocationFailingInTurn)
         "out of dynamic memory in yy_create_buffer()\n",
         "out of dynamic memory in yy_create_buffer()\n",
     };
-    const std::string log = testing::TempDir() + "reliability-" + f.name + "-allocations";
+    const std::string log = file_with("");
     for (long k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " failing");
         const outcome r = faulty(f.input, {{"TABLESCAN_FAIL_ALLOCATION", std::to_string(k)},
@@ -119,15 +151,20 @@ TEST_P(FilterUnderFaults, EachAllocationFailingInTurn)
         ASSERT_LE(static_cast<std::size_t>(k), sites.size()) << r.err;
         EXPECT_EQ(r.err, sites[static_cast<std::size_t>(k - 1)]);
     }
-    std::remove(log.c_str());
 }
 
+// With no fault asked for, the hooked copy is the program: same output, same status.
 TEST_P(FilterUnderFaults, ProgramAndHookedCopyAgree)
 {
-    launch how = reliability::of(GetParam().program, file_with(GetParam().input));
-    const outcome r = reliability::run(how);
-    EXPECT_TRUE(exited_with(r, 0));
-    EXPECT_EQ(r.out, GetParam().output);
+    const filter &f = GetParam();
+    const std::string input = file_with(f.input);
+    for (const char *program : {f.program, f.faulty}) {
+        SCOPED_TRACE(program);
+        const outcome r = reliability::run(reliability::of(program, input));
+        EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, f.output);
+    }
 }
 
 // A directory as standard input: the first read fails with EISDIR.
@@ -144,30 +181,20 @@ TEST_P(FilterUnderFaults, InputThatCannotBeRead)
 TEST_P(FilterUnderFaults, ReadErrorAfterALine)
 {
     const filter &f = GetParam();
-    const std::string first_line = "hello world\n";
-    const std::string written_first = std::string(f.name) == "wordtally"  ? " \n"
-                                      : std::string(f.name) == "moreecho" ? first_line
-                                                                          : "WORD\n WORD\n\n";
     const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eio:12"}});
     EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
     EXPECT_EQ(r.err, "input in scanner failed\n");
-    EXPECT_EQ(r.out, written_first);
+    EXPECT_EQ(r.out, f.output_of_first_line);
 }
 
 // A read interrupted before any byte arrived: tokentag reads again, the other two stop.
 TEST_P(FilterUnderFaults, ReadInterruptedBeforeAnyByte)
 {
-    const filter &f = GetParam();
-    const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eintr:0"}});
-    if (std::string(f.name) == "tokentag") {
-        EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status;
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, f.output);
-    } else {
-        EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
-        EXPECT_EQ(r.err, "input in scanner failed\n");
-        EXPECT_EQ(r.out, "");
-    }
+    const ending &expected = GetParam().interrupted_before_any_byte;
+    const outcome r = faulty(GetParam().input, {{"TABLESCAN_FAILING_READ", "eintr:0"}});
+    EXPECT_TRUE(exited_with(r, expected.status)) << "status " << r.status;
+    EXPECT_EQ(r.err, expected.err);
+    EXPECT_EQ(r.out, expected.out);
 }
 
 // An interruption after some bytes arrived ends that read short, which is accepted: every filter
