@@ -8,6 +8,7 @@
 //   before any byte of each read.
 // Every run ends with yylex_destroy, so that the guarded allocation hooks see a write past a
 // buffer's end.
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -57,7 +58,8 @@ constexpr std::int32_t default_capacity = 16384;
 const std::string overflow =
     "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n";
 
-// Scans yyin to its end with the program's yylex, then writes what its main writes after that.
+// Scans yyin to its end with the program's yylex, then writes what its main writes after that
+// and the line count.
 void scan_to_the_end()
 {
     while (yylex() != 0) {
@@ -65,6 +67,7 @@ void scan_to_the_end()
 #if SCANNER_OF_WORDTALLY
     std::printf("%" PRId64 " words %" PRId64 " chars\n", num_words, num_chars);
 #endif
+    std::printf("[line %d]", static_cast<int>(yylineno));
     std::fflush(stdout);
     yylex_destroy();
 }
@@ -165,12 +168,16 @@ class RefillBoundaries : public testing::Test {
 std::vector<std::string> RefillBoundaries::inputs_;
 std::vector<outcome> RefillBoundaries::one_piece_;
 
-TEST_F(RefillBoundaries, OnePieceRunSucceeds)
+// Every newline is counted, whichever path its token takes (in a run of echoed bytes, alone,
+// or inside a longer match).
+TEST_F(RefillBoundaries, OnePieceRunSucceedsAndCountsEveryLine)
 {
-    for (const outcome &o : one_piece_) {
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+        const outcome &o = one_piece_[seed];
         EXPECT_EQ(o.status, 0) << o;
         EXPECT_EQ(o.err, "");
-        EXPECT_FALSE(o.out.empty());
+        const auto lines = 1 + std::count(inputs_[seed].begin(), inputs_[seed].end(), '\n');
+        EXPECT_TRUE(o.out.ends_with("[line " + std::to_string(lines) + "]")) << o;
     }
 }
 
