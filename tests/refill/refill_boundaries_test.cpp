@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.hpp"
+#include "process.hpp"
 #include "tablescan/buffer.h"
 #include "tablescan/scanner.h"
 #if SCANNER_OF_WORDTALLY
@@ -75,12 +75,12 @@ void scan_to_the_end()
 // Standard input (a regular file) read through a buffer of the given capacity.
 outcome through_buffer(const std::string &input, std::int32_t capacity)
 {
-    return harness::run_in_child(
+    return harness::run(
         [capacity] {
             yy_switch_to_buffer(yy_create_buffer(stdin, capacity));
             scan_to_the_end();
         },
-        harness::with_input(input));
+        input);
 }
 
 // A stream over bytes whose reads deliver at most `cut` bytes and then fail with EINTR, so that
@@ -116,7 +116,7 @@ ssize_t read_cut_short(void *cookie, char *destination, size_t size)
 
 outcome through_interrupted_reads(const std::string &input, std::size_t cut, bool interrupt_first)
 {
-    return harness::run_in_child([&] {
+    return harness::run([&] {
         static interrupted_reads stream;
         stream = {input, 0, cut, interrupt_first, 0};
         cookie_io_functions_t functions{};

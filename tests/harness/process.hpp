@@ -1,24 +1,32 @@
-// Running a filter as a child process on given bytes, with its standard streams on pipes, a
-// regular file, /dev/full or a pseudo-terminal, and collecting what it wrote and how it ended.
+// The suites' one way of running something in a child process: a built program, or a function
+// of the test itself, so that the scanner's process-wide state and a fatal exit stay in the
+// child. Its standard streams go to pipes, a regular file, a path such as /dev/full or a
+// pseudo-terminal, and what it wrote and how it ended are collected.
 //
-// Every wait is bounded by a deadline, so that a program that hangs fails its test instead of
+// Every wait is bounded by a deadline, so that a child that hangs fails its test instead of
 // stopping the suite; a child still running at the deadline is killed.
-#ifndef TABLESCAN_BLACKBOX_PROCESS_HPP
-#define TABLESCAN_BLACKBOX_PROCESS_HPP
+#ifndef TABLESCAN_TESTS_HARNESS_PROCESS_HPP
+#define TABLESCAN_TESTS_HARNESS_PROCESS_HPP
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
 #include <sys/types.h>
 
-namespace blackbox {
+namespace harness {
 
 // Where the child's standard input comes from.
 enum class stdin_kind {
     pipe,          // a pipe fed by the harness, in pieces if run_options::piece says so
     regular_file,  // an unlinked temporary file holding the input
     directory,     // a directory: every read fails
+    path,          // the file at run_options::input_path, such as /dev/zero
 };
 
 // Where the child's standard output goes.
@@ -30,24 +38,64 @@ enum class stdout_kind {
 
 struct run_options {
     stdin_kind in = stdin_kind::pipe;
+    std::string input_path;              // stdin_kind::path
     std::size_t piece = 0;               // bytes per write into the pipe; 0: as many as it takes
     std::chrono::microseconds pause{0};  // wait between two pieces
     stdout_kind out = stdout_kind::captured;
     std::size_t read_before_close = 0;  // stdout_kind::closed_early: output read before closing
     std::chrono::milliseconds deadline{60000};
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child
+    bool ignore_sigpipe = false;  // the child ignores SIGPIPE; otherwise it has the default
 };
 
+inline run_options from_regular_file()
+{
+    run_options options;
+    options.in = stdin_kind::regular_file;
+    return options;
+}
+
 // How a child ended and what it wrote.
-struct run_result {
+struct outcome {
     std::string out;         // standard output, when captured (or read before the close)
     std::string err;         // standard error
     int status = -1;         // exit status, or -1 if the child did not exit
     int signal = 0;          // the signal that ended the child, or 0
     bool timed_out = false;  // the deadline passed and the child was killed
+
+    bool operator==(const outcome &) const = default;
 };
 
+std::ostream &operator<<(std::ostream &stream, const outcome &o);
+
+// Bytes as a test message shows them: newlines, NULs and other control bytes escaped.
+std::string escaped(std::string_view bytes);
+
 // Runs program with no arguments on input and waits for it to end.
-run_result run(const std::string &program, std::string_view input, const run_options &options = {});
+outcome run(const std::string &program, std::string_view input, const run_options &options = {});
+
+// Forks and runs body in the child, which then ends through exit(0), so that output still
+// buffered is written and the leak check of a sanitizer build runs on what body left behind.
+// Its input comes from a regular file unless the options say otherwise.
+outcome run(const std::function<void()> &body, std::string_view input = {},
+            const run_options &options = from_regular_file());
+
+// Reads fd to its end.
+std::string drain(int fd);
+
+// A new regular file of a unique name in the temporary directory, holding bytes; removed when
+// the object goes.
+class temporary_file {
+  public:
+    explicit temporary_file(std::string_view bytes = {});
+    ~temporary_file();
+    temporary_file(const temporary_file &) = delete;
+    temporary_file &operator=(const temporary_file &) = delete;
+    const std::string &path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 // A child whose standard input and output are the slave side of a pseudo-terminal in canonical
 // mode without echo and without output processing, so that the bytes read back are exactly the
@@ -67,7 +115,7 @@ class terminal_session {
 
     // Types the end-of-file character, then collects the rest of the output until the program
     // has ended.
-    run_result finish(std::chrono::milliseconds wait = std::chrono::milliseconds{60000});
+    outcome finish(std::chrono::milliseconds wait = std::chrono::milliseconds{60000});
 
   private:
     void drain_stderr();
@@ -78,6 +126,6 @@ class terminal_session {
     std::string err_text_;
 };
 
-}  // namespace blackbox
+}  // namespace harness
 
 #endif
