@@ -109,7 +109,7 @@ class FilterUnderFaults : public testing::TestWithParam<filter> {
 
 bool exited_with(const outcome &r, int status)
 {
-    return !r.timed_out && WIFEXITED(r.status) && WEXITSTATUS(r.status) == status;
+    return !r.timed_out && r.signal == 0 && r.status == status;
 }
 
 long read_count(const std::string &path)
@@ -138,7 +138,7 @@ TEST_P(FilterUnderFaults, EachAllocationFailingInTurn)
         const outcome r = faulty(f.input, {{"TABLESCAN_FAIL_ALLOCATION", std::to_string(k)},
                                            {"TABLESCAN_ALLOCATION_LOG", log}});
         const long made = read_count(log);
-        ASSERT_GE(made, 0) << "no count: the run ended by a signal, status " << r.status;
+        ASSERT_GE(made, 0) << "no count: the run ended by a signal, " << r;
         if (made < k) {
             EXPECT_TRUE(exited_with(r, 0));
             EXPECT_EQ(r.out, f.output);
@@ -146,7 +146,7 @@ TEST_P(FilterUnderFaults, EachAllocationFailingInTurn)
             EXPECT_EQ(static_cast<std::size_t>(k - 1), sites.size());
             break;
         }
-        EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
+        EXPECT_TRUE(exited_with(r, 2)) << r;
         EXPECT_EQ(r.out, "");
         ASSERT_LE(static_cast<std::size_t>(k), sites.size()) << r.err;
         EXPECT_EQ(r.err, sites[static_cast<std::size_t>(k - 1)]);
@@ -161,7 +161,7 @@ TEST_P(FilterUnderFaults, ProgramAndHookedCopyAgree)
     for (const char *program : {f.program, f.faulty}) {
         SCOPED_TRACE(program);
         const outcome r = reliability::run(reliability::of(program, input));
-        EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status;
+        EXPECT_TRUE(exited_with(r, 0)) << r;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, f.output);
     }
@@ -182,7 +182,7 @@ TEST_P(FilterUnderFaults, ReadErrorAfterALine)
 {
     const filter &f = GetParam();
     const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eio:12"}});
-    EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
+    EXPECT_TRUE(exited_with(r, 2)) << r;
     EXPECT_EQ(r.err, "input in scanner failed\n");
     EXPECT_EQ(r.out, f.output_of_first_line);
 }
@@ -192,7 +192,7 @@ TEST_P(FilterUnderFaults, ReadInterruptedBeforeAnyByte)
 {
     const ending &expected = GetParam().interrupted_before_any_byte;
     const outcome r = faulty(GetParam().input, {{"TABLESCAN_FAILING_READ", "eintr:0"}});
-    EXPECT_TRUE(exited_with(r, expected.status)) << "status " << r.status;
+    EXPECT_TRUE(exited_with(r, expected.status)) << r;
     EXPECT_EQ(r.err, expected.err);
     EXPECT_EQ(r.out, expected.out);
 }
@@ -203,7 +203,7 @@ TEST_P(FilterUnderFaults, ReadInterruptedAfterSomeBytes)
 {
     const filter &f = GetParam();
     const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eintr:5"}});
-    EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status << ", " << r.err;
+    EXPECT_TRUE(exited_with(r, 0)) << r;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, f.output);
 }
@@ -218,8 +218,7 @@ TEST_P(FilterUnderFaults, ReaderGoneEndsTheFilter)
         how.deadline = std::chrono::seconds(20);
         const outcome r = reliability::run(how);
         EXPECT_FALSE(r.timed_out) << "still running long after its reader left";
-        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGPIPE)
-            << "status " << r.status;
+        EXPECT_EQ(r.signal, SIGPIPE) << r;
         EXPECT_EQ(r.err, "");
     }
 }
@@ -235,7 +234,7 @@ TEST_P(FilterUnderFaults, ReaderGoneWithSigpipeIgnored)
     how.close_output_after = 0;
     how.ignore_sigpipe = true;
     const outcome r = reliability::run(how);
-    EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
+    EXPECT_TRUE(exited_with(r, 2)) << r;
     EXPECT_EQ(r.err, "write error: Broken pipe\n");
 }
 
