@@ -30,14 +30,14 @@ namespace {
 using harness::outcome;
 
 // What differs between the filters here: whether the runtime reads again after an interruption
-// that delivered nothing, and a byte that makes a token that can still grow.
+// that delivered nothing, and the tokens that can still grow when the walk meets the end of the
+// bytes read.
 #if SCANNER_OF_TOKENTAG
 constexpr bool retries_interrupted_reads = true;
 #else
 constexpr bool retries_interrupted_reads = false;
 #endif
-// A token of n bytes that could still grow when the walk meets the end of the bytes read, and
-// the lengths that make sense for it.
+// Such a token of n bytes, for n up to longest_growing_token.
 std::string growing_token(std::size_t n)
 {
 #if SCANNER_OF_WORDTALLY
