@@ -1,4 +1,4 @@
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 
 #include <cerrno>
 #include <cstdio>

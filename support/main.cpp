@@ -1,7 +1,7 @@
 // The driver of a filter that has no main of its own: scan until the end of input.
 #include <cstdlib>
 
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 #include "tablescan/scanner.h"
 
 int main()

@@ -4,11 +4,13 @@
  * depth and the line number. Lines are counted across all texts, as the scanner counts them.
  *
  * How an included text is stacked: yy_scan_string makes its record current in place of the
- * including one, which it sets aside. Switching back to the including record and pushing the new
- * one puts both on the buffer stack, the new one on top. At the end of an included text, yywrap
- * pops it, which frees it and resumes the including text where it was left, and returns 0 so that
- * scanning goes on. The demo keeps its own list of the records it stacked, since the runtime
- * offers no name for the current record. */
+ * including one, which it sets aside, not covers. So the demo names the including record with
+ * yyget_current_buffer first, and after yy_scan_string switches back to it and pushes the new
+ * one: both are then on the buffer stack, the new one on top. The shorter
+ * yypush_buffer_state(yy_scan_string(text)) loses the including record: the switch has already
+ * taken it off the stack when the push comes. At the end of an included text, yywrap pops it,
+ * which frees it and resumes the including text where it was left, and returns 0 so that
+ * scanning goes on. */
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
@@ -33,9 +35,8 @@ static const struct canned texts[] = {
     {"numbers", "7 8 include greeting\n"},
 };
 
-static yy_buffer_state *stacked[MAX_DEPTH]; /* the records on the buffer stack, bottom first */
-static char names[MAX_DEPTH][MAX_NAME];     /* the name each included record was included by */
-static int depth;                           /* index of the current record in stacked */
+static char names[MAX_DEPTH][MAX_NAME]; /* the name each included record was included by */
+static int depth;                       /* how many included records cover the main text */
 
 static void show_prefix(void)
 {
@@ -77,11 +78,11 @@ static void include_text(const char *name)
         printf("nothing to include for \"%s\"\n", name);
         return;
     }
-    yy_buffer_state *including = stacked[depth];
+    yy_buffer_state *including = yyget_current_buffer();
     yy_buffer_state *included = yy_scan_string(text);
     yy_switch_to_buffer(including);
     yypush_buffer_state(included);
-    stacked[++depth] = included;
+    ++depth;
     snprintf(names[depth], MAX_NAME, "%s", name);
 }
 
@@ -141,7 +142,7 @@ int yywrap(void)
 
 int main(void)
 {
-    stacked[0] = yy_scan_string(main_text);
+    yy_scan_string(main_text);
     while (yylex() != 0) {
     }
     yylex_destroy();

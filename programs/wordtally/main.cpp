@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "counters.h"
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 #include "tablescan/scanner.h"
 
 int main()

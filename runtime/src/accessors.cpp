@@ -1,4 +1,5 @@
-// The accessors: each reads or sets one public variable and does nothing else.
+// The accessors: each reads or sets one public variable, or names the current buffer, and does
+// nothing else.
 #include "tablescan/internal.h"
 
 extern "C" {
@@ -42,5 +43,9 @@ void yyset_out(FILE *stream)
 void yyset_debug(int32_t flag)
 {
     yy_debug_flag = flag;
+}
+yy_buffer_state *yyget_current_buffer(void)
+{
+    return yy_current_buffer();
 }
 }

@@ -21,6 +21,8 @@ yy_buffer_state *yy_create_buffer(FILE *stream, int32_t size)
     buffer->capacity = static_cast<uint32_t>(size);
     buffer->chars = static_cast<char *>(yyalloc(static_cast<size_t>(size) + 2));
     if (buffer->chars == nullptr) {
+        // Nobody holds the record yet: a fatal handler that leaves would lose it.
+        yyfree(buffer);
         yy_fatal_error(out_of_memory);
     }
     buffer->owns_chars = 1;
@@ -53,7 +55,7 @@ void yy_flush_buffer(yy_buffer_state *buffer)
     buffer->chars[1] = '\0';
     buffer->resume_pos = buffer->chars;
     buffer->at_line_start = 1;
-    buffer->status = BUF_NEW;
+    buffer->status = tablescan::BUF_NEW;
     if (buffer == yy_current_buffer()) {
         yy_load_buffer_state();
     }

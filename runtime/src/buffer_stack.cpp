@@ -1,6 +1,7 @@
 // The buffer stack: growing it, and switching, pushing, popping and deleting buffers.
 #include <cstring>
 
+#include "buffer_stack_steps.h"
 #include "tablescan/internal.h"
 
 namespace {
@@ -31,38 +32,41 @@ bool is_on_stack(const yy_buffer_state *buffer)
 
 }  // namespace
 
-extern "C" {
+void yy_buffer_stack_out_of_memory()
+{
+    yy_fatal_error(out_of_memory);
+}
 
-void yyensure_buffer_stack(void)
+bool yy_try_ensure_buffer_stack()
 {
     if (yy_buffer_stack == nullptr) {
         yy_buffer_stack = static_cast<yy_buffer_state **>(yyalloc(sizeof(yy_buffer_state *)));
         if (yy_buffer_stack == nullptr) {
-            yy_fatal_error(out_of_memory);
+            return false;
         }
         yy_buffer_stack[0] = nullptr;
         yy_buffer_stack_max = 1;
         yy_buffer_stack_top = 0;
-        return;
+        return true;
     }
     if (yy_buffer_stack_top < yy_buffer_stack_max - 1) {
-        return;
+        return true;
     }
     const uint32_t grown = yy_buffer_stack_max + YY_BUFFER_STACK_GROWTH;
     auto *stack = static_cast<yy_buffer_state **>(
         yyrealloc(yy_buffer_stack, grown * sizeof(yy_buffer_state *)));
     if (stack == nullptr) {
-        yy_fatal_error(out_of_memory);
+        return false;
     }
     std::memset(stack + yy_buffer_stack_max, 0, YY_BUFFER_STACK_GROWTH * sizeof(yy_buffer_state *));
     yy_buffer_stack = stack;
     yy_buffer_stack_max = grown;
+    return true;
 }
 
 // Null while a buffer is current does nothing: the scanner keeps the buffer it has.
-void yy_switch_to_buffer(yy_buffer_state *buffer)
+void yy_switch_on_stack(yy_buffer_state *buffer)
 {
-    yyensure_buffer_stack();
     if (buffer == yy_current_buffer() || buffer == nullptr) {
         return;
     }
@@ -70,6 +74,21 @@ void yy_switch_to_buffer(yy_buffer_state *buffer)
     yy_buffer_stack[yy_buffer_stack_top] = buffer;
     yy_load_buffer_state();
     yy_did_buffer_switch_on_eof = 1;
+}
+
+extern "C" {
+
+void yyensure_buffer_stack(void)
+{
+    if (!yy_try_ensure_buffer_stack()) {
+        yy_buffer_stack_out_of_memory();
+    }
+}
+
+void yy_switch_to_buffer(yy_buffer_state *buffer)
+{
+    yyensure_buffer_stack();
+    yy_switch_on_stack(buffer);
 }
 
 // A record already on the stack is not pushed again: popping it twice would free it twice.

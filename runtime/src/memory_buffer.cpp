@@ -1,20 +1,32 @@
 // Scanning from memory: buffers over bytes already in memory, never refilled.
+//
+// A record made here belongs to nobody else until it is current, so every failure after it was
+// allocated frees it (and a copy of the bytes) before it is reported: a fatal handler that
+// leaves then loses nothing.
 #include <cstring>
 
+#include "buffer_stack_steps.h"
 #include "tablescan/internal.h"
 
-extern "C" {
+namespace {
+
+constexpr const char *scan_buffer_out_of_memory = "out of dynamic memory in yy_scan_buffer()";
+constexpr const char *scan_bytes_out_of_memory = "out of dynamic memory in yy_scan_bytes()";
+constexpr const char *bad_buffer = "bad buffer in yy_scan_bytes()";
 
 // The region's last two bytes are the sentinel; its valid length must fit the 32-bit length.
-yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
+bool usable(const char *base, uint32_t size)
 {
-    if (base == nullptr || size < 2 || base[size - 2] != '\0' || base[size - 1] != '\0' ||
-        size - 2 > static_cast<uint32_t>(INT32_MAX)) {
-        return nullptr;
-    }
+    return base != nullptr && size >= 2 && base[size - 2] == '\0' && base[size - 1] == '\0' &&
+           size - 2 <= static_cast<uint32_t>(INT32_MAX);
+}
+
+// A record over a usable region, not yet current; null when there is no memory for it.
+yy_buffer_state *new_memory_buffer(char *base, uint32_t size)
+{
     auto *buffer = static_cast<yy_buffer_state *>(yyalloc(sizeof(yy_buffer_state)));
     if (buffer == nullptr) {
-        yy_fatal_error("out of dynamic memory in yy_scan_buffer()");
+        return nullptr;
     }
     buffer->source = nullptr;
     buffer->chars = base;
@@ -27,8 +39,35 @@ yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
     buffer->line_number = 1;
     buffer->column = 0;
     buffer->refillable = 0;
-    buffer->status = BUF_NEW;
-    yy_switch_to_buffer(buffer);
+    buffer->status = tablescan::BUF_NEW;
+    return buffer;
+}
+
+// Switches to a record made here. When the buffer stack cannot be made or grown, the record is
+// deleted, with the copy it owns, before that is reported.
+void switch_to_new(yy_buffer_state *buffer)
+{
+    if (!yy_try_ensure_buffer_stack()) {
+        yy_delete_buffer(buffer);
+        yy_buffer_stack_out_of_memory();
+    }
+    yy_switch_on_stack(buffer);
+}
+
+}  // namespace
+
+extern "C" {
+
+yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
+{
+    if (!usable(base, size)) {
+        return nullptr;
+    }
+    yy_buffer_state *const buffer = new_memory_buffer(base, size);
+    if (buffer == nullptr) {
+        yy_fatal_error(scan_buffer_out_of_memory);
+    }
+    switch_to_new(buffer);
     return buffer;
 }
 
@@ -36,23 +75,29 @@ yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
 yy_buffer_state *yy_scan_bytes(const char *bytes, int32_t len)
 {
     if (len < 0) {
-        yy_fatal_error("bad buffer in yy_scan_bytes()");
+        yy_fatal_error(bad_buffer);
     }
     const size_t size = static_cast<size_t>(len) + 2;
     auto *copy = static_cast<char *>(yyalloc(size));
     if (copy == nullptr) {
-        yy_fatal_error("out of dynamic memory in yy_scan_bytes()");
+        yy_fatal_error(scan_bytes_out_of_memory);
     }
     if (len > 0) {
         std::memcpy(copy, bytes, static_cast<size_t>(len));
     }
     copy[len] = '\0';
     copy[len + 1] = '\0';
-    yy_buffer_state *const buffer = yy_scan_buffer(copy, static_cast<uint32_t>(size));
+    if (!usable(copy, static_cast<uint32_t>(size))) {
+        yyfree(copy);
+        yy_fatal_error(bad_buffer);
+    }
+    yy_buffer_state *const buffer = new_memory_buffer(copy, static_cast<uint32_t>(size));
     if (buffer == nullptr) {
-        yy_fatal_error("bad buffer in yy_scan_bytes()");
+        yyfree(copy);
+        yy_fatal_error(scan_buffer_out_of_memory);
     }
     buffer->owns_chars = 1;
+    switch_to_new(buffer);
     return buffer;
 }
 
@@ -60,7 +105,7 @@ yy_buffer_state *yy_scan_string(const char *str)
 {
     const size_t length = std::strlen(str);
     if (length > static_cast<size_t>(INT32_MAX)) {
-        yy_fatal_error("out of dynamic memory in yy_scan_bytes()");
+        yy_fatal_error(scan_bytes_out_of_memory);
     }
     return yy_scan_bytes(str, static_cast<int32_t>(length));
 }

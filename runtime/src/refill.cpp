@@ -64,7 +64,8 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         yy_fatal_error("fatal scanner internal error--end of buffer missed");
     }
     if (buffer->refillable == 0) {
-        return yy_c_buf_p - yytext_ptr == 1 ? REFILL_END_OF_INPUT : REFILL_LAST_MATCH;
+        return yy_c_buf_p - yytext_ptr == 1 ? tablescan::REFILL_END_OF_INPUT
+                                            : tablescan::REFILL_LAST_MATCH;
     }
 
     // Move the pending text to the front; the destination never lies after the source.
@@ -73,7 +74,7 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         chars[i] = yytext_ptr[i];
     }
 
-    if (buffer->status == BUF_EOF_PENDING) {
+    if (buffer->status == tablescan::BUF_EOF_PENDING) {
         yy_n_chars = buffer->length = 0;
     } else {
         int64_t amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
@@ -95,14 +96,14 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         yy_n_chars = buffer->length = count;
     }
 
-    int32_t outcome = REFILL_CONTINUE;
+    int32_t outcome = tablescan::REFILL_CONTINUE;
     if (yy_n_chars == 0) {
         if (moved == 0) {
-            outcome = REFILL_END_OF_INPUT;
+            outcome = tablescan::REFILL_END_OF_INPUT;
             yyrestart(yyin);
         } else {
-            outcome = REFILL_LAST_MATCH;
-            buffer->status = BUF_EOF_PENDING;
+            outcome = tablescan::REFILL_LAST_MATCH;
+            buffer->status = tablescan::BUF_EOF_PENDING;
         }
     }
     // The record's length counts the moved bytes too: a record that the token loop has not yet

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "filters.hpp"
-#include "finish_output.h"
+#include "tablescan/finish_output.h"
 
 namespace blackbox {
 namespace {

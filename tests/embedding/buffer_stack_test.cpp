@@ -260,5 +260,39 @@ TEST(BufferStack, PushingARecordAlreadyOnTheStackDoesNothing)
     EXPECT_EQ(result, normal("1/9 current 1 flag 0 live 0"));
 }
 
+// The buffer the first yylex makes on standard input, named so that a memory scan that switched
+// away from it can be left for it again; and the included text stacked above the including one
+// by switching back and pushing, so that the end of the included text resumes the including one.
+TEST(CurrentBuffer, NamesTheBufferOfTheFirstScanAndStacksAnIncludedText)
+{
+    const outcome result = run_in_child(
+        [] {
+            note("none %d ", yyget_current_buffer() == nullptr);
+            yylex();
+            yy_buffer_state *const first = yyget_current_buffer();
+            note("(first %d)", first != nullptr && first == yy_buffer_stack[0]);
+            yy_buffer_state *const aside = yy_scan_string("m");
+            note("(aside %d)", yyget_current_buffer() == aside);
+            yylex();
+            yy_switch_to_buffer(first);
+            yy_delete_buffer(aside);
+            yylex();
+
+            yy_buffer_state *const including = yyget_current_buffer();
+            yy_buffer_state *const included = yy_scan_string("inc");
+            yy_switch_to_buffer(including);
+            yypush_buffer_state(included);
+            note("(%s top %d)", stack_shape().c_str(), yyget_current_buffer() == included);
+            on_wrap = pop_while_covered;
+            scan_all();
+            yylex_destroy();
+            note(" none %d live %ld", yyget_current_buffer() == nullptr, live_blocks);
+        },
+        "ab cd\n");
+    EXPECT_EQ(result,
+              normal("none 1 [ab](first 1)(aside 1)[m]< >(1/9 top 1)[inc]$(flag 1)[cd]<\\n>$ "
+                     "none 1 live 0"));
+}
+
 }  // namespace
 }  // namespace embedding

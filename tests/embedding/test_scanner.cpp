@@ -1,6 +1,7 @@
 #include "test_scanner.hpp"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 

@@ -48,6 +48,9 @@ int input();
 // Blocks the runtime has allocated through yyalloc and yyrealloc and not given back to yyfree.
 using harness::live_blocks;
 
+// k > 0: the k-th call of yyalloc or yyrealloc from now on fails, once; 0: none fails.
+using harness::failing_allocation;
+
 // Writes to the trace.
 [[gnu::format(printf, 1, 2)]] void note(const char *format, ...);
 

@@ -262,7 +262,8 @@ class sequence {
             return false;
         }
         const bool at_sentinel = yy_hold_char == 0 && yy_c_buf_p >= current->chars + yy_n_chars;
-        if (!at_sentinel || current->refillable == 0 || current->status == BUF_EOF_PENDING) {
+        if (!at_sentinel || current->refillable == 0 ||
+            current->status == tablescan::BUF_EOF_PENDING) {
             return true;
         }
         const std::ptrdiff_t kept = yy_c_buf_p - yytext_ptr;

@@ -6,6 +6,7 @@
 #include "guarded_allocation.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 namespace harness {
 
 long live_blocks = 0;
+long failing_allocation = 0;
 
 }  // namespace harness
 
@@ -24,11 +26,23 @@ namespace {
 constexpr size_t guard_size = 32;
 constexpr unsigned char guard_byte = 0xa5;
 
-// Block -> size. Never destroyed, so that the check at exit can still use it.
-std::map<void *, size_t> &held_blocks()
+// Block -> size. Never destroyed, so that the check at exit can still use it. The blocks are
+// held by their addresses with every bit inverted: the leak checker of a sanitizer build does not
+// take them for references, so a block the runtime lost still shows as a leak.
+std::map<std::uintptr_t, size_t> &held_blocks()
 {
-    static auto *blocks = new std::map<void *, size_t>;
+    static auto *blocks = new std::map<std::uintptr_t, size_t>;
     return *blocks;
+}
+
+std::uintptr_t key_of(void *block)
+{
+    return ~reinterpret_cast<std::uintptr_t>(block);
+}
+
+void *block_of(std::uintptr_t key)
+{
+    return reinterpret_cast<void *>(~key);
 }
 
 unsigned char *raw_of(void *block)
@@ -49,6 +63,9 @@ void check_guards(void *block, size_t size)
 
 void *guarded_alloc(size_t size)
 {
+    if (harness::failing_allocation > 0 && --harness::failing_allocation == 0) {
+        return nullptr;
+    }
     auto *raw = static_cast<unsigned char *>(std::malloc(size + 2 * guard_size));
     if (raw == nullptr) {
         return nullptr;
@@ -56,14 +73,14 @@ void *guarded_alloc(size_t size)
     std::memset(raw, guard_byte, guard_size);
     std::memset(raw + guard_size + size, guard_byte, guard_size);
     void *block = raw + guard_size;
-    held_blocks()[block] = size;
+    held_blocks()[key_of(block)] = size;
     harness::live_blocks = static_cast<long>(held_blocks().size());
     return block;
 }
 
 void guarded_free(void *block)
 {
-    const auto found = held_blocks().find(block);
+    const auto found = held_blocks().find(key_of(block));
     if (found == held_blocks().end()) {
         std::fputs("freed a block the runtime does not hold\n", stderr);
         std::_Exit(3);
@@ -75,8 +92,8 @@ void guarded_free(void *block)
 }
 
 [[maybe_unused]] const int check_at_exit = std::atexit([] {
-    for (const auto &[block, size] : held_blocks()) {
-        check_guards(block, size);
+    for (const auto &[key, size] : held_blocks()) {
+        check_guards(block_of(key), size);
     }
 });
 
@@ -91,7 +108,7 @@ extern "C" void *yyrealloc(void *ptr, size_t size)
 {
     void *block = guarded_alloc(size);
     if (ptr != nullptr && block != nullptr) {
-        std::memcpy(block, ptr, std::min(size, held_blocks()[ptr]));
+        std::memcpy(block, ptr, std::min(size, held_blocks()[key_of(ptr)]));
         guarded_free(ptr);
     }
     return block;

@@ -8,6 +8,9 @@ namespace harness {
 // Blocks the runtime has allocated through yyalloc and yyrealloc and not given back to yyfree.
 extern long live_blocks;
 
+// k > 0: the k-th call of yyalloc or yyrealloc from now on fails, once; 0: none fails.
+extern long failing_allocation;
+
 }  // namespace harness
 
 #endif

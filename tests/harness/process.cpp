@@ -120,6 +120,30 @@ unique_fd file_holding(std::string_view bytes)
     return file;
 }
 
+// A new pseudo-terminal in raw mode, both ends closed on exec: {master, slave}. Once every
+// descriptor of the slave is closed, reading the master fails with EIO after the last byte.
+std::pair<unique_fd, unique_fd> make_raw_terminal()
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        fail("openpty");
+    }
+    unique_fd master_fd(master);
+    unique_fd slave_fd(slave);
+    set_cloexec(master);
+    set_cloexec(slave);
+    termios mode{};
+    if (::tcgetattr(slave, &mode) != 0) {
+        fail("tcgetattr");
+    }
+    ::cfmakeraw(&mode);
+    if (::tcsetattr(slave, TCSANOW, &mode) != 0) {
+        fail("tcsetattr");
+    }
+    return {std::move(master_fd), std::move(slave_fd)};
+}
+
 // The harness writes into pipes whose reader may be gone; that must be EPIPE, not a signal.
 void ignore_sigpipe()
 {
@@ -249,12 +273,20 @@ outcome run_child(const std::function<void()> &start_child, std::string_view inp
     unique_fd child_out, out_reader;
     if (options.out == stdout_kind::dev_full) {
         child_out = open_or_fail("/dev/full", O_WRONLY);
+    } else if (options.out == stdout_kind::terminal) {
+        std::tie(out_reader, child_out) = make_raw_terminal();
+        set_nonblocking(out_reader.get());
     } else {
         std::tie(out_reader, child_out) = make_pipe();
         set_nonblocking(out_reader.get());
     }
-    auto [err_reader, child_err] = make_pipe();
-    set_nonblocking(err_reader.get());
+    unique_fd err_reader, child_err;
+    if (options.out == stdout_kind::terminal && options.stderr_on_terminal) {
+        child_err = unique_fd(::fcntl(child_out.get(), F_DUPFD_CLOEXEC, 0));
+    } else {
+        std::tie(err_reader, child_err) = make_pipe();
+        set_nonblocking(err_reader.get());
+    }
 
     std::fflush(nullptr);
     const pid_t pid = ::fork();

@@ -34,6 +34,7 @@ enum class stdout_kind {
     captured,      // a pipe read to its end
     dev_full,      // /dev/full: every write fails with ENOSPC
     closed_early,  // a pipe whose reader closes it after run_options::read_before_close bytes
+    terminal,      // the slave side of a pseudo-terminal in raw mode: bytes arrive as written
 };
 
 struct run_options {
@@ -43,6 +44,8 @@ struct run_options {
     std::chrono::microseconds pause{0};  // wait between two pieces
     stdout_kind out = stdout_kind::captured;
     std::size_t read_before_close = 0;  // stdout_kind::closed_early: output read before closing
+    bool stderr_on_terminal = false;    // stdout_kind::terminal: standard error on it too, so that
+                                        // run_result::out shows how the two interleave
     std::chrono::milliseconds deadline{60000};
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     bool ignore_sigpipe = false;  // the child ignores SIGPIPE; otherwise it has the default

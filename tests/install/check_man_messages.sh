@@ -10,8 +10,10 @@ if ! command -v man >/dev/null; then
   exit 77
 fi
 
+# Each file is searched whole (-z), so that a literal on the line after the call is found too.
 mapfile -t messages < <(
-  grep -rhoP '(yy_fatal_error\(|constexpr const char \*\w+ = )"\K[^"]+' "$runtime" | sort -u)
+  grep -rhozP '(yy_fatal_error\(|constexpr const char \*\w+ =)\s*"\K[^"]+' "$runtime" |
+    tr '\0' '\n' | sort -u)
 if [ ${#messages[@]} -lt 10 ]; then
   echo "found only ${#messages[@]} messages in $runtime: the search no longer matches the sources"
   exit 1

@@ -110,6 +110,22 @@ read -r -a pc_cflags <<<"$(pkg-config --cflags tablescan)"
 read -r -a pc_libs <<<"$(pkg-config --libs tablescan)"
 read -r -a pc_support <<<"$(pkg-config --cflags --libs tablescan-support)"
 
+# Consumers include tablescan/... only: no folder that the package puts on the include path holds
+# headers itself, which would shadow a consumer's own of the same names. A consumer's buffer.h,
+# searched after the package's folders, must still be the one found.
+for flag in $(pkg-config --cflags-only-I tablescan tablescan-support); do
+  dir=${flag#-I}
+  if compgen -G "$dir/*.h" >/dev/null || compgen -G "$dir/*.hpp" >/dev/null; then
+    fail "pkg-config puts $dir, which holds headers, on the include path"
+  fi
+done
+mkdir "$work/own"
+printf '#define OWN_BUFFER_H 1\n' >"$work/own/buffer.h"
+printf '#include <buffer.h>\n#ifndef OWN_BUFFER_H\n#error "buffer.h is not the own one"\n#endif\n' \
+  >"$work/own/uses_own.c"
+"$CC" "${cflags[@]}" "${pc_support[@]}" -I"$work/own" -fsyntax-only "$work/own/uses_own.c" ||
+  fail "pkg-config: the package's headers shadow a consumer's buffer.h"
+
 mkdir "$work/pc"
 objects=()
 for source in "$demo_dir"/*.c "$demo_dir"/*.cpp; do

@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "programs/wordtally/counters.h"
-#include "support/finish_output.h"
 #include "tablescan/buffer.h"
+#include "tablescan/finish_output.h"
 #include "tablescan/internal.h"
 #include "tablescan/scanner.h"
 
@@ -24,6 +24,7 @@ struct entry_points {
     void (*keep_text)(void);
     void (*unput)(int32_t, char *);
     void (*fatal_error)(const char *);
+    void (*(*set_fatal_handler)(void (*)(const char *)))(const char *);
     int32_t (*get_lineno)(void);
     FILE *(*get_in)(void);
     FILE *(*get_out)(void);
@@ -56,6 +57,7 @@ struct entry_points {
     void (*copy_bytes)(char *, const char *, int32_t);
     int32_t (*text_length)(const char *);
     yy_buffer_state *(*current_buffer)(void);
+    yy_buffer_state *(*get_current_buffer)(void);
     int (*finish_output)(void);
 };
 
@@ -66,6 +68,7 @@ static const struct entry_points runtime = {
     .keep_text = yy_keep_text,
     .unput = yyunput,
     .fatal_error = yy_fatal_error,
+    .set_fatal_handler = yyset_fatal_handler,
     .get_lineno = yyget_lineno,
     .get_in = yyget_in,
     .get_out = yyget_out,
@@ -98,6 +101,7 @@ static const struct entry_points runtime = {
     .copy_bytes = yy_strncpy,
     .text_length = yy_strlen,
     .current_buffer = yy_current_buffer,
+    .get_current_buffer = yyget_current_buffer,
     .finish_output = yy_finish_output,
 };
 

@@ -38,6 +38,8 @@ void yy_flush_buffer(yy_buffer_state *buffer);
 /* Restarts the current buffer, empty, on stream; makes one if there is none. */
 void yyrestart(FILE *stream);
 
+/* The current buffer: the top entry of the buffer stack; null when no buffer is current. */
+yy_buffer_state *yyget_current_buffer(void);
 /* Makes buffer current in place of the current one, which is set aside, not freed. */
 void yy_switch_to_buffer(yy_buffer_state *buffer);
 /* Frees the record (null: nothing) and, if it owns it, its byte array. */
@@ -47,7 +49,12 @@ void yypush_buffer_state(yy_buffer_state *buffer);
 /* Deletes the current record and goes back to the one below it, if any. */
 void yypop_buffer_state(void);
 
-/* Scans the caller's region in place; its last two bytes must be 0. Null if it cannot be used. */
+/* The three yy_scan_ calls switch to the record they make, as yy_switch_to_buffer does: the
+ * record that was current is set aside, not covered. To stack the new record instead, switch back
+ * and push it: b = yyget_current_buffer(); n = yy_scan_string(s); yy_switch_to_buffer(b);
+ * yypush_buffer_state(n);
+ *
+ * Scans the caller's region in place; its last two bytes must be 0. Null if it cannot be used. */
 yy_buffer_state *yy_scan_buffer(char *base, uint32_t size);
 /* Scans a copy of len bytes. */
 yy_buffer_state *yy_scan_bytes(const char *bytes, int32_t len);

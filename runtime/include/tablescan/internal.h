@@ -13,6 +13,19 @@
 #include "scanner.h"
 
 #ifdef __cplusplus
+/* The values of yy_buffer_state.status and the outcomes of a refill. Their short names would
+ * stand in a consumer's way, so C does not see them at all, and C++ sees them only in the
+ * namespace of the token loop, which is the one consumer of them outside the runtime. */
+namespace tablescan {
+
+/* Values of yy_buffer_state.status. */
+enum { BUF_NEW = 0, BUF_NORMAL = 1, BUF_EOF_PENDING = 2 };
+
+/* Outcomes of a refill. */
+enum { REFILL_CONTINUE = 0, REFILL_END_OF_INPUT = 1, REFILL_LAST_MATCH = 2 };
+
+} /* namespace tablescan */
+
 extern "C" {
 #endif
 
@@ -22,12 +35,6 @@ enum {
     YY_STATE_STACK_ENTRIES = 16386,     /* default capacity plus the two sentinel bytes */
     YY_BUFFER_STACK_GROWTH = 8          /* entries added each time the buffer stack grows */
 };
-
-/* Values of yy_buffer_state.status. */
-enum { BUF_NEW = 0, BUF_NORMAL = 1, BUF_EOF_PENDING = 2 };
-
-/* Outcomes of a refill. */
-enum { REFILL_CONTINUE = 0, REFILL_END_OF_INPUT = 1, REFILL_LAST_MATCH = 2 };
 
 /* Matching state. */
 extern char *yy_c_buf_p;   /* scan position inside the current buffer */
@@ -60,7 +67,8 @@ void yy_enter_scanner(void);
 void yy_init_buffer(yy_buffer_state *buffer, FILE *stream);
 void yy_load_buffer_state(void);
 void yyensure_buffer_stack(void);
-/* Refill: keeps the pending text, reads more and tells the caller how to go on. A block read
+/* Refill: keeps the pending text, reads more and tells the caller how to go on (one of the
+ * REFILL_ outcomes). A block read
  * that an interruption ended before any byte arrived is retried when retry_interrupted is
  * nonzero, and fatal otherwise. */
 int32_t yy_get_next_buffer(int retry_interrupted);

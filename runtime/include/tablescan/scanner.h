@@ -2,7 +2,8 @@
  *
  * There is one scanner per process. Its state lives in the process-wide variables below;
  * nothing is reentrant. Unrecoverable conditions end the process through yy_fatal_error
- * with a one-line message on standard error and exit status 2.
+ * with a one-line message on standard error and exit status 2, unless a fatal handler installed
+ * with yyset_fatal_handler leaves first.
  *
  * This header compiles as C and as C++. */
 #ifndef TABLESCAN_SCANNER_H
@@ -37,13 +38,20 @@ void yy_echo(void);      /* writes the yyleng bytes of yytext to yyout */
 void yy_keep_text(void); /* keeps the token's text as the start of the next token's text */
 void yyunput(int32_t c, char *token_start); /* pushes byte c back in front of the scan position */
 
-/* Writes message and a newline to standard error and exits with status 2. */
+/* Calls the fatal handler, if one is installed, with message; when there is none, or it returns,
+ * writes message and a newline to standard error and exits with status 2. */
 #if defined(__cplusplus)
 [[noreturn]]
 #elif defined(__GNUC__)
 __attribute__((noreturn))
 #endif
 void yy_fatal_error(const char *message);
+
+/* Installs handler as the fatal handler (null: the default again) and returns the one it
+ * replaces (null at first). The handler gets the message and may leave by longjmp or, in C++,
+ * by throwing; afterwards yylex_destroy frees what the runtime owns and a new scan starts
+ * afresh. The handler must not call into the scanner other than yylex_destroy. */
+void (*yyset_fatal_handler(void (*handler)(const char *message)))(const char *message);
 
 /* Accessors. */
 int32_t yyget_lineno(void);

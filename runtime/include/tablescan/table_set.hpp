@@ -20,6 +20,15 @@
 #ifndef TABLESCAN_TABLE_SET_HPP
 #define TABLESCAN_TABLE_SET_HPP
 
+// Both C++ headers, this one and token_loop.hpp (which includes it before any C++20 of its own),
+// need C++20. Without it the compilation stops here with one message instead of a page of errors
+// about concepts: a missing header is fatal where #error is not.
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#error                                                                                             \
+    "tablescan/table_set.hpp and tablescan/token_loop.hpp need C++20: compile with -std=c++20 or later (C code includes tablescan/scanner.h and tablescan/buffer.h only)"
+#include <tablescan/compile-with-c++20>
+#endif
+
 #include <array>
 #include <concepts>
 #include <cstddef>

@@ -52,17 +52,33 @@ concept scanner = table_set<typename S::tables> && requires(int rule) {
     { S::variant } -> std::convertible_to<runtime_variant>;
     { S::action(rule) } -> std::same_as<std::optional<int>>;
 };
-// clang-format on
+    // clang-format on
 
-// Writes bytes to a stream. With the GNU C library, whose stream layout putc itself relies on,
-// bytes that fit a fully buffered stream's buffer are copied straight into it, as putc does for
-// one byte, and the rest goes through the library without the stream's lock (the scanner is
-// single-threaded); line-buffered and unbuffered streams always go through the library, so they
-// keep their flushing. Elsewhere it is a plain fwrite.
+#if defined(__GLIBC__)
+namespace detail {
+// Buffering bits of a GNU C library stream's _flags (values fixed by that library's ABI; its
+// public header no longer names them).
+inline constexpr int glibc_unbuffered = 0x0002;
+inline constexpr int glibc_line_buffered = 0x0200;
+}  // namespace detail
+#endif
+
+// Writes bytes to a stream, as fwrite would, without the stream's lock (the scanner is
+// single-threaded). With the GNU C library a write that fits the free room of a fully buffered
+// stream is copied straight into its buffer. That is what putc itself does, inline, for one byte
+// when _IO_write_ptr is below _IO_write_end, and what fwrite does for such a stream, so the
+// bytes and their order against other streams stay the same. The copy is taken only when the
+// stream is neither line-buffered nor unbuffered and the room, as a signed difference, holds the
+// whole write: a line-buffered stream keeps _IO_write_end at the start of its buffer so that
+// every write reaches the library's newline handling, and its room is then negative. Every
+// other write goes through the library.
 [[gnu::always_inline]] inline void write_bytes(const char *bytes, std::size_t count, FILE *stream)
 {
 #if defined(__GLIBC__)
-    if (static_cast<std::size_t>(stream->_IO_write_end - stream->_IO_write_ptr) >= count) {
+    const std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
+    const bool fully_buffered =
+        (stream->_flags & (detail::glibc_unbuffered | detail::glibc_line_buffered)) == 0;
+    if (fully_buffered && room > 0 && static_cast<std::size_t>(room) >= count) {
         std::memcpy(stream->_IO_write_ptr, bytes, count);
         stream->_IO_write_ptr += count;
         return;
