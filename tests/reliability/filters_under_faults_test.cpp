@@ -2,12 +2,11 @@
 // interrupted, and the reader of their output going away.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -70,30 +69,8 @@ class FilterUnderFaults : public testing::TestWithParam<filter> {
     // A new file of a unique name holding bytes; removed with the fixture.
     std::string file_with(const std::string &bytes)
     {
-        std::string path = testing::TempDir() + "reliability-" + GetParam().name + "-XXXXXX";
-        const int fd = mkstemp(path.data());
-        if (fd < 0) {
-            ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
-            return "/nonexistent";
-        }
-        cleanup_.push_back(path);
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) {
-                ADD_FAILURE() << "write: " << std::strerror(errno);
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        close(fd);
-        return path;
-    }
-
-    ~FilterUnderFaults() override
-    {
-        for (const std::string &path : cleanup_) {
-            std::remove(path.c_str());
-        }
+        files_.push_back(std::make_unique<harness::temporary_file>(bytes));
+        return files_.back()->path();
     }
 
     outcome faulty(const std::string &input, std::vector<std::pair<std::string, std::string>> env)
@@ -104,7 +81,7 @@ class FilterUnderFaults : public testing::TestWithParam<filter> {
     }
 
   private:
-    std::vector<std::string> cleanup_;
+    std::vector<std::unique_ptr<harness::temporary_file>> files_;
 };
 
 bool exited_with(const outcome &r, int status)
