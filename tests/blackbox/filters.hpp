@@ -16,6 +16,13 @@
 
 namespace blackbox {
 
+using harness::run;
+using harness::run_options;
+using harness::stdin_kind;
+using harness::stdout_kind;
+using harness::terminal_session;
+using run_result = harness::outcome;
+
 // The programs, as built.
 inline const std::string wordtally = WORDTALLY_PROGRAM;
 inline const std::string moreecho = MOREECHO_PROGRAM;
