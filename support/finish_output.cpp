@@ -7,12 +7,6 @@
 
 #include <unistd.h>
 
-namespace {
-
-constexpr std::size_t output_buffer_size = 32768;
-
-}  // namespace
-
 extern "C" void yy_prepare_output(void)
 {
     // Standard output is descriptor 1 also when yy_stop_on_write_error has put a stream of its
@@ -22,8 +16,8 @@ extern "C" void yy_prepare_output(void)
     }
     // The C library takes the size only together with a buffer; the stream keeps this one until
     // the process ends. Without memory the stream keeps its default buffer.
-    if (auto *buffer = static_cast<char *>(std::malloc(output_buffer_size))) {
-        (void)std::setvbuf(stdout, buffer, _IOFBF, output_buffer_size);
+    if (auto *buffer = static_cast<char *>(std::malloc(yy_output_buffer_size))) {
+        (void)std::setvbuf(stdout, buffer, _IOFBF, yy_output_buffer_size);
     }
 }
 

@@ -34,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process.hpp"
 #include "tablescan/internal.h"
 
 namespace fuzz {
@@ -168,21 +169,6 @@ void scan(const bytes &in, source how, std::FILE *out)
     std::fflush(out);
 }
 
-inline std::string drain(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return text;
-}
-
 [[noreturn]] inline void mismatch(source how, const char *what, const std::string &expected,
                                   const std::string &actual)
 {
@@ -207,33 +193,16 @@ inline void leave_child(int status, void *)
 template <class M>
 void expect_too_large(const bytes &in, source how, const std::string &written_before)
 {
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-        std::abort();
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        std::abort();
-    }
-    if (child == 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        dup2(err_pipe[1], STDERR_FILENO);
+    const harness::outcome ending = harness::run([&] {
         on_exit(leave_child, nullptr);
-        std::FILE *out = fdopen(out_pipe[1], "w");
-        scan<M>(in, how, out);
-        std::exit(0);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    const std::string out = drain(out_pipe[0]);
-    const std::string err = drain(err_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) {
-        std::fprintf(stderr, "%s: expected exit status 2 for a token over the limit, got %#x\n",
-                     name_of(how), static_cast<unsigned>(status));
+        scan<M>(in, how, stdout);
+    });
+    const std::string &out = ending.out;
+    const std::string &err = ending.err;
+    if (ending.status != 2) {
+        std::fprintf(stderr,
+                     "%s: expected exit status 2 for a token over the limit, got %d (signal %d)\n",
+                     name_of(how), ending.status, ending.signal);
         std::abort();
     }
     if (err != too_large_message) {

@@ -76,7 +76,8 @@ for file in bin/wordtally bin/moreecho bin/tokentag bin/tablescan-rules \
   "$LIBDIR/libtablescan.so.$VERSION" "$LIBDIR/libtablescan_support.a" \
   include/tablescan/scanner.h include/tablescan/buffer.h include/tablescan/internal.h \
   include/tablescan/table_set.hpp include/tablescan/token_loop.hpp \
-  include/tablescan/finish_output.h include/tablescan/rules.hpp \
+  include/tablescan/finish_output.h include/tablescan/filter_arguments.h \
+  include/tablescan/rules.hpp \
   "$LIBDIR/pkgconfig/tablescan.pc" "$LIBDIR/pkgconfig/tablescan-support.pc" \
   "$LIBDIR/cmake/tablescan/tablescanConfig.cmake" \
   "$LIBDIR/cmake/tablescan/tablescanConfigVersion.cmake" \

@@ -20,6 +20,9 @@ extern "C" {
  * does nothing and yy_finish_output reports the failure at the end. */
 void yy_stop_on_write_error(void);
 
+/* The size of standard output's buffer when it is not a terminal. */
+enum { yy_output_buffer_size = 32768 };
+
 /* Gives standard output a buffer of 32 KiB unless it is a terminal, which stays line-buffered:
  * a pipe then receives writes of 32 KiB instead of the stream's default 4 KiB, and half its
  * capacity, so that a write rarely waits for the reader. Call it before anything is written. */
