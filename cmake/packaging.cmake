@@ -17,6 +17,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tablescanConfigVersion.cm
 install(FILES
   ${PROJECT_BINARY_DIR}/tablescanConfig.cmake
   ${PROJECT_BINARY_DIR}/tablescanConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/tablescanRules.cmake
   DESTINATION ${tablescan_cmake_dir})
 
 # The pkg-config files name the prefix that is installed into, which `cmake --install --prefix`
@@ -42,5 +43,6 @@ install(FILES
   ${tablescan_man_dir}/wordtally.1
   ${tablescan_man_dir}/moreecho.1
   ${tablescan_man_dir}/tokentag.1
+  ${tablescan_man_dir}/tablescan-rules.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${tablescan_man_dir}/tablescan.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)

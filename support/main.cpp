@@ -1,11 +1,15 @@
-// The driver of a filter that has no main of its own: scan until the end of input.
-#include <cstdlib>
-
+// The driver of a filter that has no main of its own: refuse arguments, then scan until the end
+// of input.
+#include "tablescan/filter_arguments.h"
 #include "tablescan/finish_output.h"
 #include "tablescan/scanner.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    if (const int status = yy_filter_arguments(argc, argv); status >= 0) {
+        return status;
+    }
+    yy_stop_on_write_error();
     yy_prepare_output();
     while (yylex() != 0) {
     }

@@ -19,9 +19,9 @@ struct demo_scanner {
     using tables = demo::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
     static constexpr auto rules =
-        tablescan::rules([] { return result_of(demo_number()); },  // 1: a number
-                         [] { return result_of(demo_word()); },    // 2: a word
-                         [] { return result_of(demo_other()); });  // 3: any other byte
+        tablescan::rule_actions([] { return result_of(demo_number()); },  // 1: a number
+                                [] { return result_of(demo_word()); },    // 2: a word
+                                [] { return result_of(demo_other()); });  // 3: any other byte
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace moreecho {
 struct scanner {
     using tables = moreecho::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
-    static constexpr auto rules = tablescan::rules(
+    static constexpr auto rules = tablescan::rule_actions(
         [] {  // 1: mega-, written, then kept in front of the next token
             tablescan::echo();
             yy_keep_text();

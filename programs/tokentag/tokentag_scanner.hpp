@@ -12,7 +12,7 @@ namespace tokentag {
 struct scanner {
     using tables = tokentag::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
-    static constexpr auto rules = tablescan::rules(
+    static constexpr auto rules = tablescan::rule_actions(
         [] { tablescan::put_text("NUMBER\n", stdout); },  // 1: digits
         [] { tablescan::put_text("WORD\n", stdout); },    // 2: a letter, then letters and digits
         tablescan::echo_token);                           // 3: any other byte

@@ -11,7 +11,7 @@ namespace wordtally {
 struct scanner {
     using tables = wordtally::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
-    static constexpr auto rules = tablescan::rules(
+    static constexpr auto rules = tablescan::rule_actions(
         [] {  // 1: a word
             ++num_words;
             num_chars += yyleng;

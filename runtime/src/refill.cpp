@@ -25,12 +25,10 @@ constexpr const char *input_failed = "input in scanner failed";
     return count;
 }
 
-// errno is cleared for the read, so that an interruption can be told from other failures, and
-// put back afterwards when the read set none: an earlier failure, such as a write that failed,
-// keeps its reason for whoever reports it at the end of the run.
+// errno is cleared for the read, so that an interruption can be told from other failures; the
+// read leaves in it whatever it set.
 int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
 {
-    const int earlier_errno = errno;
     errno = 0;
     for (;;) {
         const size_t count = std::fread(destination, 1, static_cast<size_t>(amount), yyin);
@@ -40,9 +38,6 @@ int32_t read_block(char *destination, int32_t amount, bool retry_interrupted)
             // An error that persists shows again on that read.
             if (count > 0 && std::ferror(yyin)) {
                 std::clearerr(yyin);
-            }
-            if (errno == 0) {
-                errno = earlier_errno;
             }
             return static_cast<int32_t>(count);
         }
@@ -79,8 +74,7 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
     } else {
         int64_t amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
         if (amount <= 0) {
-            yy_fatal_error(
-                "input buffer overflow, can't enlarge buffer because scanner uses REJECT");
+            yy_fatal_error("input buffer overflow, can't enlarge buffer");
         }
         if (amount > YY_READ_CHUNK) {
             amount = YY_READ_CHUNK;

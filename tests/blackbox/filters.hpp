@@ -16,10 +16,22 @@
 
 namespace blackbox {
 
+using harness::run;
+using harness::run_options;
+using harness::stdin_kind;
+using harness::stdout_kind;
+using harness::terminal_session;
+using run_result = harness::outcome;
+
 // The programs, as built.
 inline const std::string wordtally = WORDTALLY_PROGRAM;
 inline const std::string moreecho = MOREECHO_PROGRAM;
 inline const std::string tokentag = TOKENTAG_PROGRAM;
+// tokentag built without a description of its own.
+inline const std::string undescribed = UNDESCRIBED_PROGRAM;
+
+// What --version names: the project's version.
+inline const std::string version = TABLESCAN_PROJECT_VERSION "\n";
 
 // The first block read asks for this many bytes, and so does every later one while the token
 // text limit keeps the pending bytes short.

@@ -1,8 +1,5 @@
-// The same bytes must give the same output however they arrive: a line at a time from a
-// terminal, with each line's output out before the next line is typed, or through a pipe a few
-// bytes per write.
-#include <initializer_list>
-#include <random>
+// On a terminal the filters read a line at a time, and each line's output is out before the
+// next line is typed. (Refills at every offset of other inputs: tests/refill.)
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,71 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                        {"kludg mega- m\n", "kludg mega-mega- m\n"}},
                       ""}),
     [](const testing::TestParamInfo<terminal_case> &info) { return info.param.name; });
-
-// Inputs made of pieces that matter to one program or another: keywords whole and cut short,
-// words, numbers, NULs and high bytes. Long ones cross several block reads.
-std::string generated_input(unsigned seed, std::size_t length)
-{
-    using namespace std::string_literals;
-    static const std::vector<std::string> pieces = {
-        "mega-", "mega-", "kludge", "m",   "meg",      "kludg", "ab", "Hello",    "x9",   "42",
-        "007",   " ",     "\n",     "\0"s, "\xC3\xA9", ".",     "_",  "mega-\0"s, "1.5e3"};
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-    std::string input;
-    while (input.size() < length) {
-        input += pieces[pick(random)];
-    }
-    return input;
-}
-
-struct pieces_case {
-    const std::string *program;
-    std::string name;
-    std::size_t piece;
-};
-
-void PrintTo(const pieces_case &c, std::ostream *os)
-{
-    *os << c.name << ", " << c.piece << " bytes per write";
-}
-
-class pipe_pieces : public testing::TestWithParam<pieces_case> {};
-
-TEST_P(pipe_pieces, same_output_as_one_block)
-{
-    const pieces_case &c = GetParam();
-    // Small pieces make slow runs: the longer inputs, over several block ends, go in larger
-    // pieces.
-    const std::size_t length = c.piece < 3   ? 3000
-                               : c.piece < 7 ? read_chunk + 1000
-                                             : 3 * read_chunk;
-    for (unsigned seed = 1; seed <= 3; ++seed) {
-        const std::string input = generated_input(seed, length);
-        const run_result whole = run(*c.program, input);
-        ASSERT_TRUE(gives(whole, {whole.out})) << "in one block, seed " << seed;
-        EXPECT_TRUE(gives(run(*c.program, input, in_pieces(c.piece)), {whole.out}))
-            << "seed " << seed;
-    }
-}
-
-std::vector<pieces_case> pieces_cases()
-{
-    std::vector<pieces_case> cases;
-    for (const auto &[program, name] :
-         {std::pair{&wordtally, "wordtally"}, std::pair{&moreecho, "moreecho"},
-          std::pair{&tokentag, "tokentag"}}) {
-        for (const std::size_t piece : std::initializer_list<std::size_t>{1, 3, 7, 100}) {
-            cases.push_back({program, std::string(name) + "_by_" + std::to_string(piece), piece});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(filters, pipe_pieces, testing::ValuesIn(pieces_cases()),
-                         [](const testing::TestParamInfo<pieces_case> &info) {
-                             return info.param.name;
-                         });
 
 }  // namespace
 }  // namespace blackbox

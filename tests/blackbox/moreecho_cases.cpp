@@ -86,11 +86,10 @@ std::vector<filter_case> table()
         too_long("run_of_1639", repeat(mega, longest_run + 1), run_output(longest_run)),
         too_long("longest_run_then_kludge", repeat(mega, longest_run) + "kludge",
                  run_output(longest_run)),
-        // An unfinished token at the end of input: the end-of-buffer match counts one byte more.
-        too_long("longest_run_then_lone_m", repeat(mega, longest_run) + "m",
-                 run_output(longest_run)),
-        too_long("longest_run_then_lone_k", repeat(mega, longest_run) + "k",
-                 run_output(longest_run)),
+        // An unfinished keyword where a read ends: the token falls back to its first byte.
+        run_then("longest_run_then_lone_m", longest_run, "m"),
+        run_then("longest_run_then_lone_k", longest_run, "k"),
+        run_then("longest_run_then_me_over_block_end", longest_run, "mex"),
     };
     for (const std::size_t n : std::initializer_list<std::size_t>{1, 2, 3, 10, 100}) {
         rows.push_back(run_then("run_of_" + std::to_string(n), n, "x"));

@@ -1,4 +1,4 @@
-// Failing streams: output that cannot be written is reported once at the end with status 2,
+// Failing streams: output that cannot be written is reported once, with status 2,
 // a reader that goes away ends the program by SIGPIPE without a word, and input that cannot be
 // read is fatal.
 #include <csignal>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filters.hpp"
+#include "tablescan/finish_output.h"
 
 namespace blackbox {
 namespace {
@@ -13,18 +14,26 @@ namespace {
 const outcome write_failed{"", std::string(disk_full), 2};
 
 // Output on /dev/full. Inputs are tiny (everything is written by the final flush), large
-// (writes fail long before the end), or sized to make exactly one or two full stdio buffers
-// of 4096 bytes, so that nothing is left to write at the end.
+// (writes fail long before the end), or sized from the buffer of standard output: exactly full
+// (the final flush writes it), or full and one byte more, so that the full buffer's write fails
+// during the scan, the reads after it go on, and nothing is left for the final flush to write:
+// the reason must then survive from the failed write to the end.
 std::vector<filter_case> full_disk_cases()
 {
+    const std::size_t buffer = yy_output_buffer_size;
     const std::string count_line_of_none = "0 words 0 chars\n";
     const std::string big = repeat("word, 12 mega-kludge\n", 100000);
+    // tokentag writes "WORD\n" and a space for each "ab ".
+    const std::string tags = repeat("ab ", buffer / 6) + spaces(buffer % 6);
     return {
         {&wordtally, "wordtally_empty", "", write_failed},
         {&wordtally, "wordtally_tiny", "a b\n", write_failed},
         {&wordtally, "wordtally_large", big, write_failed},
-        {&wordtally, "wordtally_one_buffer", spaces(4096 - count_line_of_none.size()),
+        {&wordtally, "wordtally_one_buffer", spaces(buffer - count_line_of_none.size()),
          write_failed},
+        // The count line's own write finds the buffer full.
+        {&wordtally, "wordtally_count_line_past_the_buffer",
+         spaces(buffer + 1 - count_line_of_none.size()), write_failed},
         {&wordtally,
          "wordtally_too_large",
          "." + letters(longest_token + 1),
@@ -32,16 +41,18 @@ std::vector<filter_case> full_disk_cases()
         {&moreecho, "moreecho_empty", "", {}},
         {&moreecho, "moreecho_tiny", "x", write_failed},
         {&moreecho, "moreecho_large", big, write_failed},
-        {&moreecho, "moreecho_one_buffer", spaces(4096), write_failed},
-        {&moreecho, "moreecho_two_buffers", spaces(8192), write_failed},
+        {&moreecho, "moreecho_one_buffer", spaces(buffer), write_failed},
+        {&moreecho, "moreecho_one_buffer_and_a_byte", spaces(buffer + 1), write_failed},
+        {&moreecho, "moreecho_two_buffers", spaces(2 * buffer), write_failed},
         {&moreecho, "moreecho_large_token", repeat("mega-", 1000) + "\n", write_failed},
         {&tokentag, "tokentag_empty", "", {}},
         {&tokentag, "tokentag_tiny", "1", write_failed},
         {&tokentag, "tokentag_large", big, write_failed},
-        {&tokentag, "tokentag_one_buffer", spaces(4096), write_failed},
-        {&tokentag, "tokentag_two_buffers", spaces(8192), write_failed},
-        // "WORD\n " 682 times and 4 spaces: 4096 bytes.
-        {&tokentag, "tokentag_tags_fill_buffer", repeat("ab ", 682) + spaces(4), write_failed},
+        {&tokentag, "tokentag_one_buffer", spaces(buffer), write_failed},
+        {&tokentag, "tokentag_one_buffer_and_a_byte", spaces(buffer + 1), write_failed},
+        {&tokentag, "tokentag_two_buffers", spaces(2 * buffer), write_failed},
+        {&tokentag, "tokentag_tags_fill_the_buffer", tags, write_failed},
+        {&tokentag, "tokentag_tags_fill_the_buffer_and_a_byte", tags + " ", write_failed},
         {&tokentag,
          "tokentag_too_large",
          "." + digits(longest_token + 1),

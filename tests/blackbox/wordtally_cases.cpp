@@ -47,8 +47,7 @@ std::vector<filter_case> table()
         row("word_split_by_block_end", spaces(chunk - 2) + "abcd\n", spaces(chunk - 2) + "\n", 1,
             4),
 
-        // Long words: the limit is met when a word, or the part of it read so far, reaches 8191
-        // letters at the end of the bytes read.
+        // Long words: 8191 letters are always counted, wherever a read ends.
         row("word_8190_whole_input", letters(most - 1), "", 1, 8190),
         row("word_8190_over_block_end", spaces(4096) + letters(most - 1) + "\n",
             spaces(4096) + "\n", 1, 8190),
@@ -57,10 +56,10 @@ std::vector<filter_case> table()
             8191),
         row("word_8191_filling_second_block", spaces(chunk) + letters(most) + "\n",
             spaces(chunk) + "\n", 1, 8191),
-        too_long("word_8191_whole_input", letters(most), ""),
-        too_long("word_8191_ending_first_block", "." + letters(most) + "\n", "."),
-        too_long("word_8191_ending_second_block", spaces(chunk + 1) + letters(most) + "\n",
-                 spaces(chunk + 1)),
+        row("word_8191_whole_input", letters(most), "", 1, 8191),
+        row("word_8191_ending_first_block", "." + letters(most) + "\n", ".\n", 1, 8191),
+        row("word_8191_ending_second_block", spaces(chunk + 1) + letters(most) + "\n",
+            spaces(chunk + 1) + "\n", 1, 8191),
         too_long("word_8192", "so far, " + letters(most + 1) + "\n", " , "),
         too_long("word_20000", letters(20000) + "\n", ""),
     };

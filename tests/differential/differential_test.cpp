@@ -62,7 +62,7 @@ struct recorded {
     static constexpr tablescan::runtime_variant variant = P::variant;
     static constexpr auto rules = std::apply(
         [](auto... actions) {
-            return tablescan::rules(recorded_action<keep_echo_rules>(actions)...);
+            return tablescan::rule_actions(recorded_action<keep_echo_rules>(actions)...);
         },
         P::rules.actions);
 };
@@ -76,7 +76,7 @@ struct trie_scanner {
         constexpr auto keyword = [](int rule) { record(rule); };
         return [&]<std::size_t... K>(std::index_sequence<K...>)
         {
-            return tablescan::rules(((void)K, keyword)..., tablescan::echo_token);
+            return tablescan::rule_actions(((void)K, keyword)..., tablescan::echo_token);
         }
         (std::make_index_sequence<T::num_rules - 1>{});
     }();

@@ -151,13 +151,19 @@ TEST(BufferStack, PushScanToTheEndAndPopResumesTheCoveredRecord)
         yylex();
         yypush_buffer_state(on_stream(stream));
         note("(%s)", stack_shape().c_str());
-        on_wrap = pop_while_covered;
+        // The pop loads the covered record at once: yyin is its stream (none, from memory).
+        on_wrap = [] {
+            const int done = pop_while_covered();
+            note("(in %s)", yyin == nullptr ? "none" : "a stream");
+            return done;
+        };
         scan_all();
         note(" %s line %d", stack_shape().c_str(), yylineno);
         yylex_destroy();
         std::fclose(stream);
     });
-    EXPECT_EQ(result, normal("[ab](1/9)[xy]<\\n>$(flag 1)< >[cd]<\\n>$ 0/9 line 3"));
+    EXPECT_EQ(result,
+              normal("[ab](1/9)[xy]<\\n>$(flag 1)(in none)< >[cd]<\\n>$(in none) 0/9 line 3"));
 }
 
 // Popping the only record leaves no buffer current, the top at 0 and the flag as it was; the

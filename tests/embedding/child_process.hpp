@@ -4,25 +4,22 @@
 #define EMBEDDING_CHILD_PROCESS_HPP
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "process.hpp"
 
 namespace embedding {
 
-struct outcome {
-    std::string out;  // standard output
-    std::string err;  // standard error
-    int status;       // exit status, or 128 + the signal that ended the child
+using harness::outcome;
 
-    bool operator==(const outcome &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &stream, const outcome &o);
-
-// Forks; the child reads `input` on standard input, runs body and exits with status 0 through
-// exit(), so that the leak check of a sanitizer build runs on what the body left behind.
-outcome run_in_child(const std::function<void()> &body, std::string_view input = {});
+// The child reads `input` on standard input, runs body and exits with status 0 through exit(),
+// so that the leak check of a sanitizer build runs on what the body left behind.
+inline outcome run_in_child(const std::function<void()> &body, std::string_view input = {})
+{
+    return harness::run(body, input);
+}
 
 // The outcome of a body that ends normally with this trace.
 inline outcome normal(std::string out)

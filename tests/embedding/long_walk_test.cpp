@@ -51,7 +51,7 @@ struct a_then_b_tables {
 struct a_then_b_scanner {
     using tables = a_then_b_tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
-    static constexpr auto rules = tablescan::rules(
+    static constexpr auto rules = tablescan::rule_actions(
         [] { std::printf("[a+b %d]", static_cast<int>(yyleng)); },  // 1: a's, then b
         tablescan::echo_token);                                     // 2: any other byte
 };
@@ -72,9 +72,15 @@ constexpr std::size_t past_the_stack = YY_STATE_STACK_ENTRIES + 500;
 TEST(LongWalk, FallsBackOverMoreBytesThanTheStackHolds)
 {
     // Every a is its own token: each walk runs to the x, past the end of the stack for the
-    // first few hundred, and falls back to its first byte.
-    const std::string text = std::string(past_the_stack, 'a') + "x";
-    EXPECT_EQ(embedding::run_in_child([&] { scan(text); }), embedding::normal(text + "$"));
+    // first ones, and falls back to its first byte. A walk over n a's and the x pushes n + 2
+    // states: the shortest texts here are those that just fit and just do not.
+    constexpr std::size_t entries = YY_STATE_STACK_ENTRIES;
+    for (const std::size_t length :
+         {entries - 3, entries - 2, entries - 1, entries + 1, past_the_stack}) {
+        SCOPED_TRACE(std::to_string(length) + " a's");
+        const std::string text = std::string(length, 'a') + "x";
+        EXPECT_EQ(embedding::run_in_child([&] { scan(text); }), embedding::normal(text + "$"));
+    }
 }
 
 TEST(LongWalk, AcceptingPastTheStackIsTooLarge)

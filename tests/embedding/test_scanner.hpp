@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "guarded_allocation.hpp"
 #include "tablescan/internal.h"
 
 namespace embedding {
@@ -45,10 +46,10 @@ extern const variant_ops fatal;    // tablescan::interruption_is_fatal
 int input();
 
 // Blocks the runtime has allocated through yyalloc and yyrealloc and not given back to yyfree.
-extern long live_blocks;
+using harness::live_blocks;
 
 // k > 0: the k-th call of yyalloc or yyrealloc from now on fails, once; 0: none fails.
-extern long failing_allocation;
+using harness::failing_allocation;
 
 // Writes to the trace.
 [[gnu::format(printf, 1, 2)]] void note(const char *format, ...);

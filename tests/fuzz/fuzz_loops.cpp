@@ -50,9 +50,9 @@ template <class P>
 struct recorded {
     using tables = typename P::tables;
     static constexpr tablescan::runtime_variant variant = P::variant;
-    static constexpr auto rules =
-        std::apply([](auto... actions) { return tablescan::rules(recorded_action(actions)...); },
-                   P::rules.actions);
+    static constexpr auto rules = std::apply(
+        [](auto... actions) { return tablescan::rule_actions(recorded_action(actions)...); },
+        P::rules.actions);
 };
 
 struct trie_scanner {
@@ -62,7 +62,7 @@ struct trie_scanner {
         constexpr auto keyword = [](int rule) { record(rule); };
         return [&]<std::size_t... K>(std::index_sequence<K...>)
         {
-            return tablescan::rules(((void)K, keyword)..., tablescan::echo_token);
+            return tablescan::rule_actions(((void)K, keyword)..., tablescan::echo_token);
         }
         (std::make_index_sequence<tables::num_rules - 1>{});
     }();

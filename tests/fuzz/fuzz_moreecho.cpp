@@ -34,11 +34,11 @@ struct moreecho_model {
             }
             const std::size_t p = prefix(in, s, word);
             if (p == word.size()) {
-                return {p, s + p - 1};
+                return {p};
             }
-            return {1, s + p};
+            return {1};
         }
-        return {1, s};
+        return {1};
     }
     static std::size_t kept(const state &st) { return st.kept.size(); }
     static void emit(state &st, const fuzz::bytes &in, std::size_t s, const fuzz::step &t,

@@ -22,9 +22,9 @@ struct tokentag_model {
                 ++e;
             }
         } else {
-            return {1, s};
+            return {1};
         }
-        return {e - s, e};
+        return {e - s};
     }
     static std::size_t kept(const state &) { return 0; }
     static void emit(state &, const fuzz::bytes &in, std::size_t s, const fuzz::step &,

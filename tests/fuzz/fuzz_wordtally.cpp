@@ -17,13 +17,13 @@ struct wordtally_model {
     static fuzz::step scan_at(const fuzz::bytes &in, std::size_t s)
     {
         if (!fuzz::is_letter(in[s])) {
-            return {1, s};
+            return {1};
         }
         std::size_t e = s;
         while (e < in.size() && fuzz::is_letter(in[e])) {
             ++e;
         }
-        return {e - s, e};
+        return {e - s};
     }
     static std::size_t kept(const state &) { return 0; }
     static void emit(state &st, const fuzz::bytes &in, std::size_t s, const fuzz::step &t,

@@ -3,12 +3,11 @@
 // stream read in blocks, must write exactly what a small reference model of the program writes.
 //
 // The reference is a model of the program's rules written with plain loops, plus the one place
-// where the runtime's limits show: a token, or the part of one scanned when the walk meets a 0
-// byte (a real NUL, the end of the bytes read so far, the end of input), may not exceed
-// YYLMAX - 1 bytes together with the kept text. Where the model says the limit is reached by one
-// or two bytes, the scan runs in a child process that must end with the runtime's message and
-// status 2, after writing exactly the output of the tokens before; inputs further over the limit
-// are skipped. Where the model says it is not reached, an exit of the scanner is a failure.
+// where the runtime's limits show: a token may not exceed YYLMAX - 1 bytes together with the
+// kept text, however its bytes arrive. Where the model says the limit is exceeded by one or two
+// bytes, the scan runs in a child process that must end with the runtime's message and status
+// 2, after writing exactly the output of the tokens before; inputs further over the limit are
+// skipped. Where the model says it is not reached, an exit of the scanner is a failure.
 //
 // A program's model is a type with
 //
@@ -35,17 +34,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process.hpp"
 #include "tablescan/internal.h"
 
 namespace fuzz {
 
 using bytes = std::vector<unsigned char>;
 
-// The token the automaton takes at a position: its length, and the index of the last byte the
-// walk reads (the byte that stops it; the input's length when the walk would run off the end).
+// The token the automaton takes at a position: its length.
 struct step {
     std::size_t length;
-    std::size_t reach;
 };
 
 inline constexpr std::size_t block = YY_READ_CHUNK;
@@ -106,40 +104,19 @@ struct expectation {
     std::int32_t lineno = 1;
 };
 
-// Runs the model over the input as the runtime would see it through the given source.
+// Runs the model over the input; what it gives does not depend on how the bytes arrive.
 template <class M>
-expectation reference(const bytes &in, source how)
+expectation reference(const bytes &in)
 {
     expectation e;
     typename M::state st{};
     const std::size_t n = in.size();
-    auto is_zero = [&](std::size_t q) {
-        if (q >= n) {
-            return true;
-        }
-        if (in[q] == 0) {
-            return true;
-        }
-        return how == source::block_stream && q > 0 && q % block == 0;
-    };
     for (std::size_t s = 0; s < n;) {
         const step t = M::scan_at(in, s);
         const std::size_t room = longest_text - M::kept(st);
-        // The walk reads s..reach; every 0 byte it meets there is an end-of-buffer match of the
-        // bytes up to and including it, checked against the limit like the token itself. The
-        // run ends at the first of them that is too long.
-        std::size_t longest = 0;
-        for (std::size_t q = s; q <= t.reach && longest <= room; ++q) {
-            if (is_zero(q)) {
-                longest = q - s + 1;
-            }
-        }
-        if (longest <= room) {
-            longest = t.length;
-        }
-        if (longest > room) {
+        if (t.length > room) {
             e.too_large = true;
-            e.excess = longest - room;
+            e.excess = t.length - room;
             return e;
         }
         for (std::size_t i = s; i < s + t.length; ++i) {
@@ -192,21 +169,6 @@ void scan(const bytes &in, source how, std::FILE *out)
     std::fflush(out);
 }
 
-inline std::string drain(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return text;
-}
-
 [[noreturn]] inline void mismatch(source how, const char *what, const std::string &expected,
                                   const std::string &actual)
 {
@@ -231,33 +193,16 @@ inline void leave_child(int status, void *)
 template <class M>
 void expect_too_large(const bytes &in, source how, const std::string &written_before)
 {
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-        std::abort();
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        std::abort();
-    }
-    if (child == 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        dup2(err_pipe[1], STDERR_FILENO);
+    const harness::outcome ending = harness::run([&] {
         on_exit(leave_child, nullptr);
-        std::FILE *out = fdopen(out_pipe[1], "w");
-        scan<M>(in, how, out);
-        std::exit(0);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    const std::string out = drain(out_pipe[0]);
-    const std::string err = drain(err_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) {
-        std::fprintf(stderr, "%s: expected exit status 2 for a token over the limit, got %#x\n",
-                     name_of(how), static_cast<unsigned>(status));
+        scan<M>(in, how, stdout);
+    });
+    const std::string &out = ending.out;
+    const std::string &err = ending.err;
+    if (ending.status != 2) {
+        std::fprintf(stderr,
+                     "%s: expected exit status 2 for a token over the limit, got %d (signal %d)\n",
+                     name_of(how), ending.status, ending.signal);
         std::abort();
     }
     if (err != too_large_message) {
@@ -271,7 +216,7 @@ void expect_too_large(const bytes &in, source how, const std::string &written_be
 template <class M>
 void check_one(const bytes &in, source how)
 {
-    const expectation e = reference<M>(in, how);
+    const expectation e = reference<M>(in);
     if (e.too_large) {
         // A child process costs far more than a run; it is spent where an error of one byte in
         // the limit would show, and on a sample of the tokens too long for the state stack.

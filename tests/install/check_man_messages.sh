@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Every message the runtime can end the process with is listed in the library's manual page.
-# The messages are the string literals handed to yy_fatal_error, directly or as a named constant.
+# Every message that the sources can report is listed in a manual page: the string literals
+# handed to yy_fatal_error, directly or as a named constant (`constexpr const char *name =` or
+# `*const name =`, its literal on the same line or the next). The runtime's page is checked
+# against its fatal messages, the rule compiler's against its diagnostics.
+#   check_man_messages.sh PAGE SOURCE_DIR [FOLDER_LEFT_OUT]
 set -euo pipefail
 page=$1
-runtime=$2
+sources=$2
+left_out=${3:-}
 
 if ! command -v man >/dev/null; then
   echo "man is not installed: skipped"
   exit 77
 fi
 
-# Each file is searched whole (-z), so that a literal on the line after the call is found too.
+# Whole files as one record (-z), so that a literal on the line after the call or the name is
+# found too; the escapes \\ and \" in a literal are read back as the bytes they stand for.
+exclude=()
+[ -z "$left_out" ] || exclude=(--exclude-dir="$left_out")
 mapfile -t messages < <(
-  grep -rhozP '(yy_fatal_error\(|constexpr const char \*\w+ =)\s*"\K[^"]+' "$runtime" |
-    tr '\0' '\n' | sort -u)
+  grep -rhozP "${exclude[@]}" \
+    '(yy_fatal_error\(|constexpr const char \*(const )?\w+ =)\s*"\K(?:[^"\\\n]|\\.)+' "$sources" |
+    tr '\0' '\n' | sed 's/\\\\/\x01/g; s/\\"/"/g; s/\x01/\\/g' | sort -u)
 if [ ${#messages[@]} -lt 10 ]; then
-  echo "found only ${#messages[@]} messages in $runtime: the search no longer matches the sources"
+  echo "found only ${#messages[@]} messages in $sources: the search no longer matches the sources"
   exit 1
 fi
 

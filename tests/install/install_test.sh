@@ -71,15 +71,17 @@ fi
 # --- Install ------------------------------------------------------------------------------------
 cmake --install "$BUILD_DIR" --prefix "$prefix" >"$work/install.log"
 lib=$prefix/$LIBDIR
-for file in bin/wordtally bin/moreecho bin/tokentag \
+for file in bin/wordtally bin/moreecho bin/tokentag bin/tablescan-rules \
   "$LIBDIR/libtablescan.a" "$LIBDIR/libtablescan.so" "$LIBDIR/libtablescan.so.${VERSION%%.*}" \
   "$LIBDIR/libtablescan.so.$VERSION" "$LIBDIR/libtablescan_support.a" \
   include/tablescan/scanner.h include/tablescan/buffer.h include/tablescan/internal.h \
   include/tablescan/table_set.hpp include/tablescan/token_loop.hpp \
-  include/tablescan/finish_output.h \
+  include/tablescan/finish_output.h include/tablescan/filter_arguments.h \
+  include/tablescan/rules.hpp \
   "$LIBDIR/pkgconfig/tablescan.pc" "$LIBDIR/pkgconfig/tablescan-support.pc" \
   "$LIBDIR/cmake/tablescan/tablescanConfig.cmake" \
   "$LIBDIR/cmake/tablescan/tablescanConfigVersion.cmake" \
+  "$LIBDIR/cmake/tablescan/tablescanRules.cmake" share/man/man1/tablescan-rules.1 \
   share/man/man1/wordtally.1 share/man/man1/moreecho.1 share/man/man1/tokentag.1 \
   share/man/man3/tablescan.3; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
@@ -168,7 +170,8 @@ else
   done
 fi
 
-# The examples' own project, which builds on its own against an installed package.
+# The examples' own project, which builds on its own against an installed package: its scanners
+# from rules run the installed tablescan-rules through the package's tablescan_rules().
 if ! { cmake -S "$SOURCE_DIR/examples" -B "$work/examples" -G "$GENERATOR" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
   -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \

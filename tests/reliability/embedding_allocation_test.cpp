@@ -11,9 +11,9 @@
 #include <string>
 
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "process.hpp"
 #include "tablescan/internal.h"
 #include "tablescan/token_loop.hpp"
 #include "tokentag_tables.hpp"
@@ -96,48 +96,16 @@ void scenario(std::FILE *out)
 }
 
 struct run_result {
-    std::string out;
-    std::string err;
-    int status = 0;
-    long calls = 0;
+    harness::outcome ending;
+    long calls = 0;  // allocations the run asked for
 };
-
-std::string drain(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return text;
-}
 
 run_result run_failing(long fail_at)
 {
     shared->calls = 0;
     shared->fail_at = fail_at;
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-        std::abort();
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        dup2(err_pipe[1], STDERR_FILENO);
-        scenario(fdopen(out_pipe[1], "w"));
-        std::exit(0);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
     run_result r;
-    r.out = drain(out_pipe[0]);
-    r.err = drain(err_pipe[0]);
-    waitpid(child, &r.status, 0);
+    r.ending = harness::run([] { scenario(stdout); });
     r.calls = shared->calls;
     return r;
 }
@@ -148,15 +116,16 @@ TEST(EmbeddingAllocation, EachAllocationFailingInTurn)
         mmap(nullptr, sizeof(counters), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
     const run_result clean = run_failing(0);
-    ASSERT_TRUE(WIFEXITED(clean.status) && WEXITSTATUS(clean.status) == 0) << clean.err;
-    ASSERT_EQ(clean.err, "");
+    const harness::outcome &ran = clean.ending;
+    ASSERT_EQ(ran.status, 0) << ran;
+    ASSERT_EQ(ran.err, "");
     std::string expected;
     for (int i = 10; i >= 0; --i) {
         expected += "WORD\n NUMBER\n\n";
     }
     expected += "WORD\n WORD\n\nWORD\n NUMBER\n\nWORD\n NUMBER\n";
     expected += std::string(1, '\0') + "WORD\n\n";
-    EXPECT_EQ(clean.out, expected);
+    EXPECT_EQ(ran.out, expected);
 
     const std::set<std::string> messages = {
         "out of dynamic memory in yylex()\n",
@@ -168,15 +137,16 @@ TEST(EmbeddingAllocation, EachAllocationFailingInTurn)
     std::string sites;
     for (long k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " failing");
-        const run_result r = run_failing(k);
-        if (r.calls < k) {
-            EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+        const run_result failing = run_failing(k);
+        const harness::outcome &r = failing.ending;
+        if (failing.calls < k) {
+            EXPECT_EQ(r.status, 0) << r;
             EXPECT_EQ(r.out, expected);
             EXPECT_EQ(k - 1, clean.calls);
             break;
         }
-        ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status);
-        EXPECT_EQ(WEXITSTATUS(r.status), 2);
+        ASSERT_EQ(r.signal, 0) << r;
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(messages.count(r.err), 1u) << r.err;
         EXPECT_EQ(r.out, expected.substr(0, r.out.size())) << "not what the run wrote before";
         sites += std::to_string(k) + ": " + r.err;

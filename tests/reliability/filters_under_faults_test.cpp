@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -18,21 +19,39 @@ namespace {
 using reliability::launch;
 using reliability::outcome;
 
+// How a run that is not expected to succeed ends.
+struct ending {
+    int status;
+    const char *err;
+    const char *out;
+};
+
 struct filter {
     const char *name;
     const char *program;  // as built
     const char *faulty;   // the same filter with the failing hooks linked in
     const char *input;
-    const char *output;  // what the filter writes for input
+    const char *output;                // what the filter writes for input
+    const char *output_of_first_line;  // what it writes for input's first line alone
+    ending interrupted_before_any_byte;
 };
 
 const char *const sample = "hello world\nab 12 mega-kludge\n";
+const ending read_failed{2, "input in scanner failed\n", ""};
 
 const filter filters[] = {
-    {"wordtally", WORDTALLY, WORDTALLY_FAULTY, sample, " \n 12 -\n5 words 22 chars\n"},
-    {"moreecho", MOREECHO, MOREECHO_FAULTY, sample, "hello world\nab 12 mega-mega-kludge\n"},
-    {"tokentag", TOKENTAG, TOKENTAG_FAULTY, sample,
-     "WORD\n WORD\n\nWORD\n NUMBER\n WORD\n-WORD\n\n"},
+    {"wordtally", WORDTALLY, WORDTALLY_FAULTY, sample, " \n 12 -\n5 words 22 chars\n", " \n",
+     read_failed},
+    {"moreecho", MOREECHO, MOREECHO_FAULTY, sample, "hello world\nab 12 mega-mega-kludge\n",
+     "hello world\n", read_failed},
+    // tokentag's runtime reads again after an interruption that delivered nothing.
+    {"tokentag",
+     TOKENTAG,
+     TOKENTAG_FAULTY,
+     sample,
+     "WORD\n WORD\n\nWORD\n NUMBER\n WORD\n-WORD\n\n",
+     "WORD\n WORD\n\n",
+     {0, "", "WORD\n WORD\n\nWORD\n NUMBER\n WORD\n-WORD\n\n"}},
 };
 
 void PrintTo(const filter &f, std::ostream *os)
@@ -47,20 +66,11 @@ std::string name_of(const testing::TestParamInfo<filter> &info)
 
 class FilterUnderFaults : public testing::TestWithParam<filter> {
   protected:
+    // A new file of a unique name holding bytes; removed with the fixture.
     std::string file_with(const std::string &bytes)
     {
-        std::string path =
-            testing::TempDir() + "reliability-" + GetParam().name + "-" + std::to_string(files_++);
-        std::ofstream(path, std::ios::binary) << bytes;
-        cleanup_.push_back(path);
-        return path;
-    }
-
-    ~FilterUnderFaults() override
-    {
-        for (const std::string &path : cleanup_) {
-            std::remove(path.c_str());
-        }
+        files_.push_back(std::make_unique<harness::temporary_file>(bytes));
+        return files_.back()->path();
     }
 
     outcome faulty(const std::string &input, std::vector<std::pair<std::string, std::string>> env)
@@ -71,13 +81,12 @@ class FilterUnderFaults : public testing::TestWithParam<filter> {
     }
 
   private:
-    int files_ = 0;
-    std::vector<std::string> cleanup_;
+    std::vector<std::unique_ptr<harness::temporary_file>> files_;
 };
 
 bool exited_with(const outcome &r, int status)
 {
-    return !r.timed_out && WIFEXITED(r.status) && WEXITSTATUS(r.status) == status;
+    return !r.timed_out && r.signal == 0 && r.status == status;
 }
 
 long read_count(const std::string &path)
@@ -100,13 +109,13 @@ TEST_P(FilterUnderFaults, EachAllocationFailingInTurn)
         "out of dynamic memory in yy_create_buffer()\n",
         "out of dynamic memory in yy_create_buffer()\n",
     };
-    const std::string log = testing::TempDir() + "reliability-" + f.name + "-allocations";
+    const std::string log = file_with("");
     for (long k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " failing");
         const outcome r = faulty(f.input, {{"TABLESCAN_FAIL_ALLOCATION", std::to_string(k)},
                                            {"TABLESCAN_ALLOCATION_LOG", log}});
         const long made = read_count(log);
-        ASSERT_GE(made, 0) << "no count: the run ended by a signal, status " << r.status;
+        ASSERT_GE(made, 0) << "no count: the run ended by a signal, " << r;
         if (made < k) {
             EXPECT_TRUE(exited_with(r, 0));
             EXPECT_EQ(r.out, f.output);
@@ -114,20 +123,25 @@ TEST_P(FilterUnderFaults, EachAllocationFailingInTurn)
             EXPECT_EQ(static_cast<std::size_t>(k - 1), sites.size());
             break;
         }
-        EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
+        EXPECT_TRUE(exited_with(r, 2)) << r;
         EXPECT_EQ(r.out, "");
         ASSERT_LE(static_cast<std::size_t>(k), sites.size()) << r.err;
         EXPECT_EQ(r.err, sites[static_cast<std::size_t>(k - 1)]);
     }
-    std::remove(log.c_str());
 }
 
+// With no fault asked for, the hooked copy is the program: same output, same status.
 TEST_P(FilterUnderFaults, ProgramAndHookedCopyAgree)
 {
-    launch how = reliability::of(GetParam().program, file_with(GetParam().input));
-    const outcome r = reliability::run(how);
-    EXPECT_TRUE(exited_with(r, 0));
-    EXPECT_EQ(r.out, GetParam().output);
+    const filter &f = GetParam();
+    const std::string input = file_with(f.input);
+    for (const char *program : {f.program, f.faulty}) {
+        SCOPED_TRACE(program);
+        const outcome r = reliability::run(reliability::of(program, input));
+        EXPECT_TRUE(exited_with(r, 0)) << r;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, f.output);
+    }
 }
 
 // A directory as standard input: the first read fails with EISDIR.
@@ -144,30 +158,20 @@ TEST_P(FilterUnderFaults, InputThatCannotBeRead)
 TEST_P(FilterUnderFaults, ReadErrorAfterALine)
 {
     const filter &f = GetParam();
-    const std::string first_line = "hello world\n";
-    const std::string written_first = std::string(f.name) == "wordtally"  ? " \n"
-                                      : std::string(f.name) == "moreecho" ? first_line
-                                                                          : "WORD\n WORD\n\n";
     const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eio:12"}});
-    EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
+    EXPECT_TRUE(exited_with(r, 2)) << r;
     EXPECT_EQ(r.err, "input in scanner failed\n");
-    EXPECT_EQ(r.out, written_first);
+    EXPECT_EQ(r.out, f.output_of_first_line);
 }
 
 // A read interrupted before any byte arrived: tokentag reads again, the other two stop.
 TEST_P(FilterUnderFaults, ReadInterruptedBeforeAnyByte)
 {
-    const filter &f = GetParam();
-    const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eintr:0"}});
-    if (std::string(f.name) == "tokentag") {
-        EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status;
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, f.output);
-    } else {
-        EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
-        EXPECT_EQ(r.err, "input in scanner failed\n");
-        EXPECT_EQ(r.out, "");
-    }
+    const ending &expected = GetParam().interrupted_before_any_byte;
+    const outcome r = faulty(GetParam().input, {{"TABLESCAN_FAILING_READ", "eintr:0"}});
+    EXPECT_TRUE(exited_with(r, expected.status)) << r;
+    EXPECT_EQ(r.err, expected.err);
+    EXPECT_EQ(r.out, expected.out);
 }
 
 // An interruption after some bytes arrived ends that read short, which is accepted: every filter
@@ -176,7 +180,7 @@ TEST_P(FilterUnderFaults, ReadInterruptedAfterSomeBytes)
 {
     const filter &f = GetParam();
     const outcome r = faulty(f.input, {{"TABLESCAN_FAILING_READ", "eintr:5"}});
-    EXPECT_TRUE(exited_with(r, 0)) << "status " << r.status << ", " << r.err;
+    EXPECT_TRUE(exited_with(r, 0)) << r;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, f.output);
 }
@@ -191,8 +195,7 @@ TEST_P(FilterUnderFaults, ReaderGoneEndsTheFilter)
         how.deadline = std::chrono::seconds(20);
         const outcome r = reliability::run(how);
         EXPECT_FALSE(r.timed_out) << "still running long after its reader left";
-        EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGPIPE)
-            << "status " << r.status;
+        EXPECT_EQ(r.signal, SIGPIPE) << r;
         EXPECT_EQ(r.err, "");
     }
 }
@@ -208,7 +211,7 @@ TEST_P(FilterUnderFaults, ReaderGoneWithSigpipeIgnored)
     how.close_output_after = 0;
     how.ignore_sigpipe = true;
     const outcome r = reliability::run(how);
-    EXPECT_TRUE(exited_with(r, 2)) << "status " << r.status;
+    EXPECT_TRUE(exited_with(r, 2)) << r;
     EXPECT_EQ(r.err, "write error: Broken pipe\n");
 }
 

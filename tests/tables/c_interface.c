@@ -13,6 +13,7 @@
 
 #include "programs/wordtally/counters.h"
 #include "tablescan/buffer.h"
+#include "tablescan/filter_arguments.h"
 #include "tablescan/finish_output.h"
 #include "tablescan/internal.h"
 #include "tablescan/scanner.h"
@@ -58,7 +59,10 @@ struct entry_points {
     int32_t (*text_length)(const char *);
     yy_buffer_state *(*current_buffer)(void);
     yy_buffer_state *(*get_current_buffer)(void);
+    void (*stop_on_write_error)(void);
+    void (*prepare_output)(void);
     int (*finish_output)(void);
+    int (*filter_arguments)(int, char **);
 };
 
 static const struct entry_points runtime = {
@@ -102,7 +106,10 @@ static const struct entry_points runtime = {
     .text_length = yy_strlen,
     .current_buffer = yy_current_buffer,
     .get_current_buffer = yyget_current_buffer,
+    .stop_on_write_error = yy_stop_on_write_error,
+    .prepare_output = yy_prepare_output,
     .finish_output = yy_finish_output,
+    .filter_arguments = yy_filter_arguments,
 };
 
 static int32_t *const int32_variables[] = {
@@ -125,6 +132,7 @@ static int32_t **const state_stack[] = {&yy_state_buf, &yy_state_ptr};
 static yy_buffer_state ***const buffer_stack = &yy_buffer_stack;
 static uint32_t *const buffer_stack_bounds[] = {&yy_buffer_stack_top, &yy_buffer_stack_max};
 static int64_t *const counters[] = {&num_words, &num_chars};
+static const char *const description = yy_filter_description;
 
 static int failures = 0;
 
@@ -142,6 +150,8 @@ int main(void)
     char written[sizeof copied] = {0};
     FILE *const out = tmpfile();
     yy_buffer_state *buffer;
+    char name[] = "c_interface";
+    char *no_arguments[] = {name, NULL};
 
     expect(sizeof yytext == YYLMAX && text == yytext, "yytext is an array of YYLMAX bytes");
     expect(*int32_variables[1] == 1 && *int32_variables[5] == 0,
@@ -152,6 +162,8 @@ int main(void)
     expect(*hold_char == 0 && *buffer_stack_bounds[0] == 0,
            "the held byte and the stack top are 0");
     expect(*counters[0] == 0 && *counters[1] == 0, "the counters start at 0");
+    expect(runtime.filter_arguments(1, no_arguments) == -1 && description[0] != '\0',
+           "no arguments: the filter scans; a description is there");
     if (out == NULL) {
         perror("tmpfile");
         return 1;

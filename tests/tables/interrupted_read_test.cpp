@@ -1,7 +1,8 @@
 // The two runtime variants when a signal interrupts a block read before any byte has arrived:
 // tokentag's runtime reads again, wordtally's and moreecho's end with "input in scanner failed".
 //
-// Each scanner runs as a child on pipes. The input is held back until the child has been seen
+// Each scanner runs as a child on pipes, started here rather than by the shared harness, whose
+// children get their input at once: here the input is held back until the child has been seen
 // blocked in its read of standard input and its alarm has gone off after that: the read can only
 // end by a signal or by input, so the alarm then interrupted it. An alarm that comes before the
 // child reaches its read proves nothing, and the run is repeated with a later alarm.
@@ -23,13 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include "process.hpp"
+
 namespace {
 
-struct outcome {
-    std::string out;
-    std::string err;
-    int status;  // exit status, or 128 + the signal that ended the child
-};
+using harness::outcome;
 
 constexpr int alarm_notice_fd = 3;
 constexpr int give_up_ms = 10000;
@@ -47,17 +46,6 @@ bool readable(int fd, int timeout_ms)
 {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, timeout_ms) == 1;
-}
-
-std::string drain(int fd)
-{
-    std::string bytes;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
-        bytes.append(chunk, static_cast<std::size_t>(n > 0 ? n : 0));
-    }
-    return bytes;
 }
 
 // Runs program with an alarm after alarm_ms (0: none) and feeds it input once the alarm has
@@ -109,14 +97,18 @@ std::optional<outcome> run(const char *program, int alarm_ms, std::string_view i
 
     outcome result{};
     // One after the other: what the child writes fits in a pipe, so it never blocks on one.
-    result.out = drain(out[0]);
-    result.err = drain(err[0]);
+    result.out = harness::drain(out[0]);
+    result.err = harness::drain(err[0]);
     close(out[0]);
     close(err[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else {
+        result.signal = WTERMSIG(status);
+    }
     if (!interrupted_read) {
         return std::nullopt;
     }

@@ -107,18 +107,46 @@ int fall_back(char *&cp, int32_t *&sp)
     }
 }
 
-// Copies the match from bp to cp behind the kept text and counts its lines.
+// The end-of-buffer match of an unfinished token longer than the token text holds: its pending
+// bytes, the 0 byte excluded, follow the kept text. Entry i of the state stack is the state after
+// i of them, so the highest accepting entry gives the longest accepted prefix; the token ends at
+// least that long, so the process ends now if that prefix is over the limit, and so does a token
+// too long for the stack to be recomputed onto.
+template <table_set T>
+void check_unfinished_token(int32_t pending)
+{
+    if (pending > YY_STATE_STACK_ENTRIES - 3) {
+        yy_fatal_error(token_too_large);
+    }
+    int32_t accepted = pending;
+    while (accepted > 0 && !accepts<T>(yy_state_buf[accepted])) {
+        --accepted;
+    }
+    if (accepted + yy_more_offset > YYLMAX - 1) {
+        yy_fatal_error(token_too_large);
+    }
+}
+
+// Copies the match from bp to cp behind the kept text and counts its lines. The 0 byte that
+// ends an end-of-buffer match is not text of the token.
 template <table_set T>
 void set_up_token(char *bp, char *cp, int action)
 {
+    constexpr int end_of_buffer_action = T::num_rules + 1;
     yytext_ptr = bp;
     yyleng = static_cast<int32_t>(cp - bp);
     yy_hold_char = *cp;
     *cp = '\0';
-    if (yyleng + yy_more_offset > YYLMAX - 1) {
-        yy_fatal_error(token_too_large);
+    int32_t text_length = action == end_of_buffer_action ? yyleng - 1 : yyleng;
+    if (text_length + yy_more_offset > YYLMAX - 1) {
+        if (action != end_of_buffer_action) {
+            yy_fatal_error(token_too_large);
+        }
+        check_unfinished_token<T>(text_length);
+        text_length = YYLMAX - 1 - yy_more_offset;  // nothing reads it before the next match
     }
-    yy_strncpy(yytext + yy_more_offset, yytext_ptr, yyleng + 1);
+    yy_strncpy(yytext + yy_more_offset, yytext_ptr, text_length);
+    yytext[yy_more_offset + text_length] = '\0';
     yyleng += yy_more_offset;
     yy_prev_more_offset = yy_more_offset;
     yy_more_offset = 0;

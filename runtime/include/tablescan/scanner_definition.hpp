@@ -3,9 +3,9 @@
 //   struct my_scanner {
 //       using tables = ...;                                  a table set (table_set.hpp)
 //       static constexpr tablescan::runtime_variant variant = ...;
-//       static constexpr auto rules = tablescan::rules(      one declaration per rule, from 1
-//           [] { ... },                                      an action; it may take the rule
-//           tablescan::echo_token);                          number and may return a value
+//       static constexpr auto rules = tablescan::rule_actions(  one declaration per rule,
+//           [] { ... },                         from 1: an action, which may take the rule
+//           tablescan::echo_token);             number and may return a value
 //   };
 //
 // An action runs with yytext, yyleng and yylineno set for its match. One that returns nothing,
@@ -64,7 +64,7 @@ struct rule_set {
 };
 
 template <class... A>
-constexpr rule_set<A...> rules(A... actions)
+constexpr rule_set<A...> rule_actions(A... actions)
 {
     return {{actions...}};
 }

@@ -109,17 +109,70 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
     return lines;
 }
 
+// The end-of-buffer action's number.
+template <table_set T>
+inline constexpr int end_of_buffer_action = T::num_rules + 1;
+
+// The end-of-buffer match of a walk that has read pending bytes of an unfinished token behind
+// kept bytes of kept text, more than the token text holds. The token the walk ends with is at
+// least its longest accepted prefix so far, so the process ends now if that prefix is over the
+// limit; otherwise the walk goes on after the refill and the token's own set-up decides, so
+// that where a read ended never does. The state stack at sp holds the end-of-buffer state; each
+// state below it that accepts nothing stands for one byte, since the walk pushes one state per
+// byte except over runs of an accepting state. The walk's bytes are recomputed onto the stack
+// after the refill, so a walk too long for it ends the process too.
+template <table_set T>
+[[gnu::noinline]] void check_unfinished_token(const int32_t *sp, std::ptrdiff_t pending,
+                                              int32_t kept)
+{
+    const auto &a = automaton<T>();
+    if (pending > YY_STATE_STACK_ENTRIES - 3) {
+        yy_fatal_error(token_too_large);
+    }
+    std::ptrdiff_t accepted = pending;
+    for (const int32_t *state = sp - 1; state > yy_state_buf; --state, --accepted) {
+        if (a.first_action[static_cast<std::size_t>(*state)] != 0) {
+            break;
+        }
+    }
+    if (accepted > YYLMAX - 1 - kept) {
+        yy_fatal_error(token_too_large);
+    }
+}
+
+// A match longer than the token text holds behind kept bytes. Only an end-of-buffer match may
+// be: its final 0 byte is not text of the token, and check_unfinished_token decides whether the
+// token can still fit. Returns how many bytes to copy; nothing reads them before the next match.
+template <table_set T>
+[[gnu::noinline]] std::ptrdiff_t text_of_long_match(const int32_t *sp, std::ptrdiff_t length,
+                                                    int32_t kept, int action)
+{
+    if (action != end_of_buffer_action<T>) {
+        yy_fatal_error(token_too_large);
+    }
+    if (length - 1 > YYLMAX - 1 - kept) {
+        check_unfinished_token<T>(sp, length - 1, kept);
+    }
+    return YYLMAX - 1 - kept;
+}
+
 // The token set-up of every match: copies the bytes from bp to cp behind the kept text into
 // yytext, terminates the token in the buffer and counts its newlines if its action is a rule
 // whose text can hold one. accepting is the state whose accept list gave the action.
 // one_byte_rule: the caller knows the match is one byte long and its action a rule.
 template <table_set T, bool one_byte_rule>
-[[gnu::always_inline]] inline void set_up_token(char *bp, char *cp, int accepting, int action)
+[[gnu::always_inline]] inline void set_up_token(char *bp, char *cp, int accepting, int action,
+                                                const int32_t *sp = nullptr)
 {
     const int32_t kept = yy_more_offset;
     const std::ptrdiff_t length = one_byte_rule ? 1 : cp - bp;
+    std::ptrdiff_t text_length = length;
     if (length > YYLMAX - 1 - kept) [[unlikely]] {
-        yy_fatal_error(token_too_large);
+        if constexpr (one_byte_rule) {
+            yy_fatal_error(token_too_large);
+        } else {
+            text_length = text_of_long_match<T>(sp, length, kept, action);
+        }
     }
     if (one_byte_rule) {
         yytext[kept] = *bp;
@@ -129,7 +182,7 @@ template <table_set T, bool one_byte_rule>
         std::memcpy(yytext + kept, bp, 16);
         yytext[kept + length] = '\0';
     } else {
-        copy_token(yytext + kept, bp, length);
+        copy_token(yytext + kept, bp, text_length);
     }
     yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
     yy_hold_char = *cp;
@@ -225,8 +278,6 @@ template <scanner S>
 
 // The action numbers beyond the rules.
 template <table_set T>
-inline constexpr int end_of_buffer_action = T::num_rules + 1;
-template <table_set T>
 int end_of_file_action()
 {
     return T::num_rules + 2 + (yy_start - 1) / 2;
@@ -252,7 +303,7 @@ template <scanner S>
     for (;;) {
         const int accepting = fall_back<T>(cp, sp);
         const int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
-        set_up_token<T, false>(bp, cp, accepting, action);
+        set_up_token<T, false>(bp, cp, accepting, action, sp);
         if (action != end_of_buffer_action<T>) [[likely]] {
             return action;
         }

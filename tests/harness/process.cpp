@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -17,7 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace blackbox {
+namespace harness {
 namespace {
 
 using steady = std::chrono::steady_clock;
@@ -88,23 +89,31 @@ unique_fd open_or_fail(const char *path, int flags)
     return unique_fd(fd);
 }
 
+void write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            fail("write");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 // An unlinked temporary file that holds bytes, positioned at its start.
 unique_fd file_holding(std::string_view bytes)
 {
-    std::string name = (std::filesystem::temp_directory_path() / "blackbox-input-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "tablescan-input-XXXXXX").string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         fail("mkostemp");
     }
     unique_fd file(fd);
     ::unlink(name.c_str());
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            fail("write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    write_all(fd, bytes);
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         fail("lseek");
     }
@@ -155,25 +164,44 @@ void place(int fd, int target)
     }
 }
 
-// In the child after fork: only async-signal-safe calls. The program gets the default action
-// for every signal and an empty signal mask, whatever the test process set.
-[[noreturn]] void exec_child(const char *path, int in, int out, int err)
+// The argument vector of a program: its path, then the arguments. It points into the strings.
+std::vector<char *> argument_vector(const std::string &program,
+                                    const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In the child after fork: the standard streams in place, the environment and the signal state
+// as the options say. The child gets the default action for every signal it is not told to
+// ignore and an empty signal mask, whatever the test process set.
+void set_up_child(int in, int out, int err, const run_options &options)
 {
     place(in, STDIN_FILENO);
     place(out, STDOUT_FILENO);
     place(err, STDERR_FILENO);
+    for (const auto &[name, value] : options.environment) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
     struct sigaction action {};
-    action.sa_handler = SIG_DFL;
+    action.sa_handler = options.ignore_sigpipe ? SIG_IGN : SIG_DFL;
     ::sigaction(SIGPIPE, &action, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    char *const argv[] = {const_cast<char *>(path), nullptr};
-    ::execv(path, argv);
+}
+
+[[noreturn]] void exec_program(char *const argv[])
+{
+    ::execv(argv[0], argv);
     ::_exit(127);
 }
 
-void record_wait_status(int raw, run_result &result)
+void record_wait_status(int raw, outcome &result)
 {
     if (WIFEXITED(raw)) {
         result.status = WEXITSTATUS(raw);
@@ -183,7 +211,7 @@ void record_wait_status(int raw, run_result &result)
 }
 
 // Waits for the child until the deadline, then kills it.
-void reap(pid_t pid, steady::time_point deadline, run_result &result)
+void reap(pid_t pid, steady::time_point deadline, outcome &result)
 {
     int raw = 0;
     for (;;) {
@@ -231,22 +259,33 @@ bool read_some(int fd, std::string &text, std::size_t limit = 65536)
     return n < 0 && (errno == EAGAIN || errno == EINTR);
 }
 
-}  // namespace
-
-run_result run(const std::string &program, std::string_view input, const run_options &options)
+// Starts the child, which calls start_child after its streams are in place, feeds it input
+// and collects what it writes until it ends or the deadline passes.
+outcome run_child(const std::function<void()> &start_child, std::string_view input,
+                  const run_options &options)
 {
     ignore_sigpipe();
-    unique_fd child_in, feed;
+    unique_fd child_in, feed, unread;
     switch (options.in) {
     case stdin_kind::pipe:
         std::tie(child_in, feed) = make_pipe();
         set_nonblocking(feed.get());
+        if (options.collect_unread_input) {
+            unread.reset(::fcntl(child_in.get(), F_DUPFD_CLOEXEC, 0));
+            if (!unread) {
+                fail("fcntl");
+            }
+            set_nonblocking(unread.get());
+        }
         break;
     case stdin_kind::regular_file:
         child_in = file_holding(input);
         break;
     case stdin_kind::directory:
         child_in = open_or_fail("/", O_RDONLY | O_DIRECTORY);
+        break;
+    case stdin_kind::path:
+        child_in = open_or_fail(options.input_path.c_str(), O_RDONLY);
         break;
     }
     unique_fd child_out, out_reader;
@@ -267,18 +306,21 @@ run_result run(const std::string &program, std::string_view input, const run_opt
         set_nonblocking(err_reader.get());
     }
 
+    std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
         fail("fork");
     }
     if (pid == 0) {
-        exec_child(program.c_str(), child_in.get(), child_out.get(), child_err.get());
+        set_up_child(child_in.get(), child_out.get(), child_err.get(), options);
+        start_child();
+        ::_exit(127);
     }
     child_in.reset();
     child_out.reset();
     child_err.reset();
 
-    run_result result;
+    outcome result;
     const auto deadline = steady::now() + options.deadline;
     const bool closes_early = options.out == stdout_kind::closed_early;
     if (closes_early && options.read_before_close == 0) {
@@ -346,7 +388,104 @@ run_result run(const std::string &program, std::string_view input, const run_opt
     if (steady::now() >= deadline) {
         result.timed_out = true;
     }
+    // Everything fed is in the pipe by now, so a read that finds nothing is at its end.
+    if (unread) {
+        feed.reset();
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(unread.get(), chunk, sizeof chunk)) > 0;) {
+            result.unread_input.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
     return result;
+}
+
+}  // namespace
+
+outcome run(const std::string &program, std::string_view input, const run_options &options)
+{
+    // Built before the fork: the child makes no allocation before the exec.
+    const std::vector<char *> argv = argument_vector(program, options.arguments);
+    return run_child([&] { exec_program(argv.data()); }, input, options);
+}
+
+outcome run(const std::function<void()> &body, std::string_view input, const run_options &options)
+{
+    return run_child(
+        [&] {
+            // What an exec would close: the harness's own descriptors, such as the write end
+            // of the child's input pipe, which would keep that input from ever ending.
+            for (int fd = 3; fd < 1024; ++fd) {
+                const int flags = ::fcntl(fd, F_GETFD);
+                if (flags >= 0 && (flags & FD_CLOEXEC) != 0) {
+                    ::close(fd);
+                }
+            }
+            std::clearerr(stdin);
+            body();
+            std::exit(0);
+        },
+        input, options);
+}
+
+std::string drain(int fd)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            return bytes;
+        }
+    }
+}
+
+std::string escaped(std::string_view bytes)
+{
+    std::string shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\\') {
+            shown += "\\\\";
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            shown += code;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::ostream &operator<<(std::ostream &stream, const outcome &o)
+{
+    stream << "{out \"" << escaped(o.out) << "\", err \"" << escaped(o.err) << "\", ";
+    if (o.signal != 0) {
+        stream << "signal " << o.signal;
+    } else {
+        stream << "status " << o.status;
+    }
+    return stream << (o.timed_out ? ", timed out}" : "}");
+}
+
+temporary_file::temporary_file(std::string_view bytes)
+{
+    std::string name = (std::filesystem::temp_directory_path() / "tablescan-file-XXXXXX").string();
+    unique_fd file(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file) {
+        fail("mkostemp");
+    }
+    path_ = name;
+    write_all(file.get(), bytes);
+}
+
+temporary_file::~temporary_file()
+{
+    ::unlink(path_.c_str());
 }
 
 terminal_session::terminal_session(const std::string &program)
@@ -377,6 +516,7 @@ terminal_session::terminal_session(const std::string &program)
     }
 
     auto [err_reader, child_err] = make_pipe();
+    const std::vector<char *> argv = argument_vector(program, {});
     const pid_t pid = ::fork();
     if (pid < 0) {
         fail("fork");
@@ -384,7 +524,8 @@ terminal_session::terminal_session(const std::string &program)
     if (pid == 0) {
         ::setsid();
         ::ioctl(slave, TIOCSCTTY, 0);
-        exec_child(program.c_str(), slave, slave, child_err.get());
+        set_up_child(slave, slave, child_err.get(), run_options{});
+        exec_program(argv.data());
     }
     pid_ = pid;
     set_nonblocking(master);
@@ -448,11 +589,11 @@ std::string terminal_session::receive(std::size_t count, std::chrono::millisecon
     return text;
 }
 
-run_result terminal_session::finish(std::chrono::milliseconds wait)
+outcome terminal_session::finish(std::chrono::milliseconds wait)
 {
     constexpr char end_of_file = '\x04';
     send(std::string_view(&end_of_file, 1));
-    run_result result;
+    outcome result;
     const auto deadline = steady::now() + wait;
     bool open = true;
     while ((open || err_ >= 0) && steady::now() < deadline) {
@@ -483,4 +624,4 @@ run_result terminal_session::finish(std::chrono::milliseconds wait)
     return result;
 }
 
-}  // namespace blackbox
+}  // namespace harness

@@ -1,0 +1,41 @@
+#include "compile_rules.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "tablescan/rules.hpp"
+
+namespace rules_tool {
+
+std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules)
+{
+    std::vector<std::string_view> patterns;
+    patterns.reserve(rules.size());
+    for (const rule_line &r : rules) {
+        patterns.push_back(r.pattern);
+    }
+    const auto result = tablescan::rules::compile(patterns, tablescan::rules::route::run_time);
+    if (!result.ok()) {
+        const auto &e = result.error;
+        // A limit of the whole list concerns no line.
+        const bool of_a_rule = e.rule >= 1 && static_cast<std::size_t>(e.rule) <= rules.size();
+        file_diagnostic d{of_a_rule ? rules[static_cast<std::size_t>(e.rule) - 1].line : 0,
+                          e.offset, e.message};
+        if (e.earlier_rule >= 1 && static_cast<std::size_t>(e.earlier_rule) <= rules.size()) {
+            const rule_line &earlier = rules[static_cast<std::size_t>(e.earlier_rule) - 1];
+            d.message += " " + earlier.name + " (line " + std::to_string(earlier.line) + ")";
+        }
+        return d;
+    }
+    const auto &t = result.tables;
+    return table_data{t.num_rules,  t.num_classes,
+                      t.last_state, t.jam_state,
+                      t.jam_base,   t.template_threshold,
+                      t.nul_class,  t.yy_ec,
+                      t.yy_meta,    t.yy_rule_can_match_eol,
+                      t.yy_base,    t.yy_def,
+                      t.yy_nxt,     t.yy_chk,
+                      t.yy_accept,  t.yy_acclist};
+}
+
+}  // namespace rules_tool

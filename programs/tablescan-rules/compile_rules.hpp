@@ -1,0 +1,18 @@
+// The rules of a file through the rule compiler: the tables, or the first diagnostic placed at
+// the rule's line, with rules named by their names rather than their numbers.
+#ifndef TABLESCAN_RULES_TOOL_COMPILE_RULES_HPP
+#define TABLESCAN_RULES_TOOL_COMPILE_RULES_HPP
+
+#include <variant>
+#include <vector>
+
+#include "header_writer.hpp"
+#include "rules_file.hpp"
+
+namespace rules_tool {
+
+std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules);
+
+}  // namespace rules_tool
+
+#endif

@@ -1,0 +1,25 @@
+// Which names a rule may take: each becomes a static constexpr member of the generated table-set
+// type, so it must be a C identifier that is no keyword of C or C++, does not start with '_'
+// (reserved in many places), and is not a member the table-set format already has.
+#ifndef TABLESCAN_RULES_TOOL_RULE_NAMES_HPP
+#define TABLESCAN_RULES_TOOL_RULE_NAMES_HPP
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rules_tool {
+
+bool is_identifier(std::string_view name);
+bool is_keyword(std::string_view name);
+
+// Why name may not be a rule name, or nothing when it may; duplicates are checked by the caller.
+std::optional<std::string> rule_name_problem(std::string_view name);
+
+// Why name may not be the table-set type's name (a C++ name, qualified with :: if wished), or
+// nothing when it may.
+std::optional<std::string> type_name_problem(std::string_view name);
+
+}  // namespace rules_tool
+
+#endif

@@ -1,0 +1,46 @@
+// What is wrong with a rule list: the first fault found, as the rule compiler reports it.
+#ifndef TABLESCAN_RULES_DIAGNOSTIC_HPP
+#define TABLESCAN_RULES_DIAGNOSTIC_HPP
+
+#include <string>
+
+namespace tablescan::rules {
+
+// One fault of a rule list.
+//   rule          the rule it concerns, numbered from 1 in the order written; 0 for a limit of
+//                 the whole list
+//   offset        the byte of the pattern where it was found, counted from 1; 0 where no byte
+//                 applies (a rule that matches the empty string, a rule that never wins, a limit)
+//   message       fixed text saying what is wrong, always a string literal
+//   earlier_rule  for a rule that can never win, the earlier rule that takes its strings; else 0
+struct diagnostic {
+    int rule = 0;
+    int offset = 0;
+    const char *message = nullptr;
+    int earlier_rule = 0;
+
+    friend constexpr bool operator==(const diagnostic &, const diagnostic &) = default;
+};
+
+// The diagnostic as one line: "rule R, offset O: MESSAGE", the offset left out where it is 0, the
+// earlier rule added after the message of a rule that never wins, the rule left out for a limit.
+inline std::string describe(const diagnostic &d)
+{
+    std::string line;
+    if (d.rule != 0) {
+        line += "rule " + std::to_string(d.rule);
+        if (d.offset != 0) {
+            line += ", offset " + std::to_string(d.offset);
+        }
+        line += ": ";
+    }
+    line += d.message != nullptr ? d.message : "no fault";
+    if (d.earlier_rule != 0) {
+        line += " " + std::to_string(d.earlier_rule);
+    }
+    return line;
+}
+
+}  // namespace tablescan::rules
+
+#endif

@@ -1,0 +1,97 @@
+// The rule compiler at run time. The first byte chooses the mode:
+// - even: the rest is pattern text, up to three patterns split at the byte 0xff. Any bytes must
+//   give a diagnostic or tables, never a crash, and a diagnostic's offset lies in its pattern.
+// - odd: the rest chooses random rule lists and an input as the unit test does; the tables'
+//   tokens must be the reference matcher's.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reference_matcher.hpp"
+#include "table_walk.hpp"
+#include "tablescan/rules.hpp"
+
+namespace {
+
+void check_pattern_text(std::string_view data)
+{
+    std::vector<std::string_view> patterns;
+    while (patterns.size() < 3) {
+        const std::size_t cut = data.find('\xff');
+        patterns.push_back(data.substr(0, cut));
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        data.remove_prefix(cut + 1);
+    }
+    const auto r = tablescan::rules::compile(patterns);
+    if (!r.ok()) {
+        const auto &e = r.error;
+        const bool placed =
+            e.rule == 0 ||
+            (e.rule >= 1 && e.rule <= static_cast<int>(patterns.size()) && e.offset >= 0 &&
+             static_cast<std::size_t>(e.offset) <=
+                 patterns[static_cast<std::size_t>(e.rule) - 1].size());
+        if (!placed) {
+            std::fprintf(stderr, "diagnostic outside its pattern: %s\n",
+                         tablescan::rules::describe(e).c_str());
+            std::abort();
+        }
+        return;
+    }
+    // The walk over the patterns' own bytes must stay inside the tables.
+    for (const auto p : patterns) {
+        (void)rules_test::tokenize(r.tables, p);
+    }
+}
+
+void check_against_reference(std::string_view data)
+{
+    rules_test::pattern_source source(data);
+    std::vector<rules_test::pattern_ptr> rules;
+    std::vector<std::string> texts;
+    const unsigned count = 1 + source.pick(4);
+    for (unsigned i = 0; i < count; ++i) {
+        rules.push_back(source.make(3));
+        texts.push_back(rules_test::text_of(*rules.back()));
+    }
+    const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+    const auto r = tablescan::rules::compile(patterns);
+    if (!r.ok()) {
+        return;
+    }
+    const std::string input = source.input(1 + source.pick(24));
+    const auto expected = rules_test::reference_tokens(rules, input);
+    const auto got = rules_test::tokenize(r.tables, input);
+    bool same = got.size() == expected.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) {
+        same = got[i].length == expected[i].length && got[i].rule == expected[i].rule;
+    }
+    if (!same) {
+        std::fprintf(stderr, "tokens differ from the reference matcher for the rules:\n");
+        for (const auto &t : texts) {
+            std::fprintf(stderr, "  %s\n", t.c_str());
+        }
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view rest(reinterpret_cast<const char *>(data) + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        check_pattern_text(rest);
+    } else {
+        check_against_reference(rest);
+    }
+    return 0;
+}

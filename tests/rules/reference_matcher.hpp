@@ -1,0 +1,299 @@
+// An independent matcher of the pattern language for the tests: patterns built as trees here,
+// written out as pattern text, and matched by backtracking over the sets of ends a subpattern
+// can reach. It shares nothing with the rule compiler but the language.
+#ifndef TESTS_RULES_REFERENCE_MATCHER_HPP
+#define TESTS_RULES_REFERENCE_MATCHER_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rules_test {
+
+struct pattern {
+    enum kind_t { byte, any_but_newline, set, negated_set, literal, concat, alternation, repeat };
+    kind_t kind = byte;
+    std::string bytes;  // byte, set, negated_set, literal
+    std::shared_ptr<pattern> left, right;
+    int min = 0, max = 0;  // repeat; max -1: no bound
+};
+using pattern_ptr = std::shared_ptr<pattern>;
+
+inline std::string escaped(unsigned char b)
+{
+    static const char hex[] = "0123456789abcdef";
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
+        return std::string(1, static_cast<char>(b));
+    }
+    return std::string("\\x") + hex[b >> 4] + hex[b & 15];
+}
+
+inline std::string text_of(const pattern &p)
+{
+    switch (p.kind) {
+    case pattern::byte:
+        return escaped(static_cast<unsigned char>(p.bytes[0]));
+    case pattern::any_but_newline:
+        return ".";
+    case pattern::set:
+    case pattern::negated_set: {
+        std::string s = p.kind == pattern::set ? "[" : "[^";
+        for (const char c : p.bytes) {
+            s += escaped(static_cast<unsigned char>(c));
+        }
+        return s + "]";
+    }
+    case pattern::literal: {
+        std::string s = "\"";
+        for (const char c : p.bytes) {
+            s += escaped(static_cast<unsigned char>(c));
+        }
+        return s + "\"";
+    }
+    case pattern::concat:
+        return "(" + text_of(*p.left) + text_of(*p.right) + ")";
+    case pattern::alternation:
+        return "(" + text_of(*p.left) + "|" + text_of(*p.right) + ")";
+    case pattern::repeat: {
+        std::string s = "(" + text_of(*p.left) + ")";
+        if (p.min == 0 && p.max == -1) {
+            return s + "*";
+        }
+        if (p.min == 1 && p.max == -1) {
+            return s + "+";
+        }
+        if (p.min == 0 && p.max == 1) {
+            return s + "?";
+        }
+        s += "{" + std::to_string(p.min);
+        if (p.max != p.min) {
+            s += ",";
+            if (p.max != -1) {
+                s += std::to_string(p.max);
+            }
+        }
+        return s + "}";
+    }
+    }
+    return "";
+}
+
+// The ends (offsets into text) a match of p starting at `from` can reach.
+inline std::vector<bool> ends(const pattern &p, std::string_view text, std::size_t from)
+{
+    std::vector<bool> out(text.size() + 1, false);
+    auto one_byte = [&](auto matches) {
+        if (from < text.size() && matches(static_cast<unsigned char>(text[from]))) {
+            out[from + 1] = true;
+        }
+    };
+    switch (p.kind) {
+    case pattern::byte:
+        one_byte([&](unsigned char b) { return b == static_cast<unsigned char>(p.bytes[0]); });
+        break;
+    case pattern::any_but_newline:
+        one_byte([](unsigned char b) { return b != '\n'; });
+        break;
+    case pattern::set:
+    case pattern::negated_set:
+        one_byte([&](unsigned char b) {
+            const bool listed = p.bytes.find(static_cast<char>(b)) != std::string::npos;
+            return listed == (p.kind == pattern::set);
+        });
+        break;
+    case pattern::literal:
+        if (text.substr(from).starts_with(p.bytes)) {
+            out[from + p.bytes.size()] = true;
+        }
+        break;
+    case pattern::concat: {
+        const std::vector<bool> mid = ends(*p.left, text, from);
+        for (std::size_t m = from; m <= text.size(); ++m) {
+            if (mid[m]) {
+                const std::vector<bool> e = ends(*p.right, text, m);
+                for (std::size_t i = 0; i < e.size(); ++i) {
+                    out[i] = out[i] || e[i];
+                }
+            }
+        }
+        break;
+    }
+    case pattern::alternation: {
+        const std::vector<bool> a = ends(*p.left, text, from);
+        const std::vector<bool> b = ends(*p.right, text, from);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i] = a[i] || b[i];
+        }
+        break;
+    }
+    case pattern::repeat: {
+        // reach: the ends after exactly n copies, n counted up to max (or until nothing new).
+        std::vector<bool> reach(text.size() + 1, false);
+        reach[from] = true;
+        std::vector<bool> seen = reach;
+        for (int n = 0;; ++n) {
+            if (n >= p.min) {
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    out[i] = out[i] || reach[i];
+                }
+            }
+            if (p.max != -1 && n == p.max) {
+                break;
+            }
+            std::vector<bool> next(text.size() + 1, false);
+            bool any_new = false;
+            for (std::size_t m = 0; m <= text.size(); ++m) {
+                if (reach[m]) {
+                    const std::vector<bool> e = ends(*p.left, text, m);
+                    for (std::size_t i = 0; i < e.size(); ++i) {
+                        if (e[i]) {
+                            next[i] = true;
+                            any_new = any_new || !seen[i];
+                        }
+                    }
+                }
+            }
+            if (p.max == -1 && n >= p.min && !any_new) {
+                break;
+            }
+            for (std::size_t i = 0; i < next.size(); ++i) {
+                seen[i] = seen[i] || next[i];
+            }
+            reach = next;
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+struct reference_token {
+    std::size_t length;
+    int rule;
+    friend bool operator==(const reference_token &, const reference_token &) = default;
+};
+
+// Longest match, the earliest rule winning a tie; the catch-all rule (rules.size() + 1) takes
+// one byte where no rule matches.
+inline std::vector<reference_token> reference_tokens(const std::vector<pattern_ptr> &rules,
+                                                     std::string_view text)
+{
+    std::vector<reference_token> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        reference_token best{1, static_cast<int>(rules.size()) + 1};
+        for (std::size_t r = 0; r < rules.size(); ++r) {
+            const std::vector<bool> e = ends(*rules[r], text, at);
+            for (std::size_t i = text.size(); i > at; --i) {
+                if (e[i]) {
+                    if (i - at > best.length ||
+                        (i - at == best.length && static_cast<int>(r) + 1 < best.rule)) {
+                        best = {i - at, static_cast<int>(r) + 1};
+                    }
+                    break;
+                }
+            }
+        }
+        out.push_back(best);
+        at += best.length;
+    }
+    return out;
+}
+
+// Random patterns and inputs over a small alphabet, so that rules overlap and inputs hit them.
+class pattern_source {
+  public:
+    explicit pattern_source(std::uint64_t seed) : state_(seed * 2654435761u + 1) {}
+    // Choices read from data, a byte each, and 0 once it is used up: for a fuzzer.
+    explicit pattern_source(std::string_view data) : data_(data), from_data_(true) {}
+
+    unsigned pick(unsigned n)
+    {
+        if (from_data_) {
+            if (data_.empty()) {
+                return 0;
+            }
+            const auto b = static_cast<unsigned char>(data_.front());
+            data_.remove_prefix(1);
+            return b % n;
+        }
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<unsigned>(state_ % n);
+    }
+    char byte() { return alphabet[pick(sizeof alphabet)]; }
+
+    pattern_ptr make(int depth)
+    {
+        auto p = std::make_shared<pattern>();
+        const unsigned k = depth <= 0 ? pick(5) : pick(9);
+        switch (k) {
+        case 0:
+        case 1:
+            p->kind = pattern::byte;
+            p->bytes = std::string(1, byte());
+            break;
+        case 2:
+            p->kind = pick(2) == 0 ? pattern::set : pattern::negated_set;
+            p->bytes = std::string(1, byte()) + byte();
+            break;
+        case 3:
+            p->kind = pattern::literal;
+            p->bytes = std::string(1, byte()) + byte();
+            break;
+        case 4:
+            p->kind = pattern::any_but_newline;
+            break;
+        case 5:
+        case 6:
+            p->kind = pattern::concat;
+            p->left = make(depth - 1);
+            p->right = make(depth - 1);
+            break;
+        case 7:
+            p->kind = pattern::alternation;
+            p->left = make(depth - 1);
+            p->right = make(depth - 1);
+            break;
+        default: {
+            p->kind = pattern::repeat;
+            p->left = make(depth - 1);
+            static const int counts[][2] = {{0, -1}, {1, -1}, {0, 1}, {2, 2},
+                                            {1, 3},  {2, -1}, {0, 0}};
+            const auto &c = counts[pick(7)];
+            p->min = c[0];
+            p->max = c[1];
+            break;
+        }
+        }
+        return p;
+    }
+    std::string input(std::size_t length)
+    {
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) {
+            s += byte();
+        }
+        return s;
+    }
+
+  private:
+    static constexpr char alphabet[] = {'a', 'b', 'c', '\n', '\0', 'x'};
+    std::uint64_t state_ = 0;
+    std::string_view data_;
+    bool from_data_ = false;
+};
+
+// Whether a rule can match the empty string, by the reference matcher.
+inline bool matches_empty(const pattern &p)
+{
+    return ends(p, "", 0)[0];
+}
+
+}  // namespace rules_test
+
+#endif
