@@ -27,15 +27,7 @@ std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_l
         }
         return d;
     }
-    const auto &t = result.tables;
-    return table_data{t.num_rules,  t.num_classes,
-                      t.last_state, t.jam_state,
-                      t.jam_base,   t.template_threshold,
-                      t.nul_class,  t.yy_ec,
-                      t.yy_meta,    t.yy_rule_can_match_eol,
-                      t.yy_base,    t.yy_def,
-                      t.yy_nxt,     t.yy_chk,
-                      t.yy_accept,  t.yy_acclist};
+    return result.tables;
 }
 
 }  // namespace rules_tool

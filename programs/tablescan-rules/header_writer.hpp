@@ -4,28 +4,18 @@
 #ifndef TABLESCAN_RULES_TOOL_HEADER_WRITER_HPP
 #define TABLESCAN_RULES_TOOL_HEADER_WRITER_HPP
 
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "rules_file.hpp"
+#include "tablescan/rules/compile.hpp"
 
 namespace rules_tool {
 
-// Every parameter and table of a table set, as tablescan/table_set.hpp describes them.
-struct table_data {
-    int num_rules = 0;
-    int num_classes = 0;
-    int last_state = 0;
-    int jam_state = 0;
-    int jam_base = 0;
-    int template_threshold = 0;
-    int nul_class = 0;
-    std::vector<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
-    std::vector<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
-};
+// Every parameter and table of a table set, as the rule compiler gives them.
+using table_data = tablescan::rules::compiled_tables;
 
 // Writes the header defining type_name (qualified names open their namespaces) for rules, read
 // from source_name, compiled into tables.
