@@ -120,9 +120,11 @@ unique_fd file_holding(std::string_view bytes)
     return file;
 }
 
-// A new pseudo-terminal in raw mode, both ends closed on exec: {master, slave}. Once every
-// descriptor of the slave is closed, reading the master fails with EIO after the last byte.
-std::pair<unique_fd, unique_fd> make_raw_terminal()
+// A new pseudo-terminal, both ends closed on exec, its mode set by set_mode: {master, slave}.
+// Once every descriptor of the slave is closed, reading the master fails with EIO after the
+// last byte.
+template <class SetMode>
+std::pair<unique_fd, unique_fd> make_terminal(SetMode set_mode)
 {
     int master = -1;
     int slave = -1;
@@ -137,11 +139,17 @@ std::pair<unique_fd, unique_fd> make_raw_terminal()
     if (::tcgetattr(slave, &mode) != 0) {
         fail("tcgetattr");
     }
-    ::cfmakeraw(&mode);
+    set_mode(mode);
     if (::tcsetattr(slave, TCSANOW, &mode) != 0) {
         fail("tcsetattr");
     }
     return {std::move(master_fd), std::move(slave_fd)};
+}
+
+// A pseudo-terminal in raw mode: bytes pass both ways as written.
+std::pair<unique_fd, unique_fd> make_raw_terminal()
+{
+    return make_terminal([](termios &mode) { ::cfmakeraw(&mode); });
 }
 
 // The harness writes into pipes whose reader may be gone; that must be EPIPE, not a signal.
@@ -491,30 +499,17 @@ temporary_file::~temporary_file()
 terminal_session::terminal_session(const std::string &program)
 {
     ignore_sigpipe();
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        fail("openpty");
-    }
-    unique_fd master_fd(master);
-    unique_fd slave_fd(slave);
-    set_cloexec(master);
-    set_cloexec(slave);
-
     // Canonical input, so that the end-of-file character ends the input, but no echo, no
     // signals and no translation of bytes in either direction.
-    termios mode{};
-    if (::tcgetattr(slave, &mode) != 0) {
-        fail("tcgetattr");
-    }
-    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | IMAXBEL);
-    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN);
-    mode.c_lflag |= ICANON;
-    if (::tcsetattr(slave, TCSANOW, &mode) != 0) {
-        fail("tcsetattr");
-    }
-
+    auto [master_fd, slave_fd] = make_terminal([](termios &mode) {
+        mode.c_iflag &=
+            ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | IMAXBEL);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN);
+        mode.c_lflag |= ICANON;
+    });
+    const int master = master_fd.get();
+    const int slave = slave_fd.get();
     auto [err_reader, child_err] = make_pipe();
     const std::vector<char *> argv = argument_vector(program, {});
     const pid_t pid = ::fork();
