@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "c_rules.hpp"
+#include "example_rules.hpp"
 #include "moreecho/moreecho_tables.hpp"
 #include "reference_matcher.hpp"
 #include "table_walk.hpp"
@@ -26,31 +27,8 @@ using tablescan::rules::compiled_tables;
 using tablescan::rules::diagnostic;
 using tablescan::rules::route;
 
-struct config_rules {
-    static constexpr std::array<std::string_view, 7> patterns = {"[A-Za-z_][A-Za-z0-9_]*",
-                                                                 "=",
-                                                                 R"(\"([^\"\\\n]|\\.)*\")",
-                                                                 "[0-9]+",
-                                                                 "#[^\n]*",
-                                                                 "[ \t]+",
-                                                                 "\n"};
-};
-
-struct json_rules {
-    static constexpr std::array<std::string_view, 12> patterns = {
-        "\\{",
-        "\\}",
-        "\\[",
-        "\\]",
-        ":",
-        ",",
-        R"(\"([^\"\\\x00-\x1f]|\\[\"\\/bfnrt]|\\u[0-9A-Fa-f]{4})*\")",
-        R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)",
-        "true",
-        "false",
-        "null",
-        "[ \t\r\n]+"};
-};
+using rules_test::config_rules;
+using rules_test::json_rules;
 
 using config_tables = tablescan::rule_tables<config_rules>;
 using json_tables = tablescan::rule_tables<json_rules>;
