@@ -1,5 +1,6 @@
 // A block read clears errno for itself and leaves in it what the read set: an errno from before
-// the read does not come back afterwards.
+// the read does not come back afterwards. Setting up a buffer on a stream leaves errno as it was,
+// whatever the terminal test on the stream sets.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -32,6 +33,24 @@ TEST(RefillErrno, ReadLeavesWhatItSet)
     });
     // The word runs over the end of the first read, so the second read comes before its action.
     EXPECT_EQ(result, normal("errno 0 $"));
+}
+
+TEST(RefillErrno, BufferSetUpLeavesItAsItWas)
+{
+    const outcome result = run_in_child([] {
+        FILE *const stream = stream_of("x");
+        const auto kept = [] { return errno == EDOM ? "kept" : "changed"; };
+        errno = EDOM;
+        yyrestart(stream);
+        note("restart %s, ", kept());
+        errno = EDOM;
+        yy_buffer_state *const buffer = yy_create_buffer(stream, 64);
+        note("create %s", kept());
+        yy_delete_buffer(buffer);
+        yylex_destroy();
+        std::fclose(stream);
+    });
+    EXPECT_EQ(result, normal("restart kept, create kept"));
 }
 
 }  // namespace
