@@ -76,6 +76,19 @@ void check_against_reference(std::string_view data)
         for (const auto &t : texts) {
             std::fprintf(stderr, "  %s\n", t.c_str());
         }
+        std::fprintf(stderr, "on the input (bytes in hex):");
+        for (const char c : input) {
+            std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+        }
+        std::fprintf(stderr, "\nreference tokens (length, rule):");
+        for (const auto &t : expected) {
+            std::fprintf(stderr, " (%d, %d)", static_cast<int>(t.length), t.rule);
+        }
+        std::fprintf(stderr, "\ncompiled tables' tokens:");
+        for (const auto &t : got) {
+            std::fprintf(stderr, " (%d, %d)", static_cast<int>(t.length), t.rule);
+        }
+        std::fprintf(stderr, "\n");
         std::abort();
     }
 }

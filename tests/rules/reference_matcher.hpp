@@ -130,10 +130,11 @@ inline std::vector<bool> ends(const pattern &p, std::string_view text, std::size
         break;
     }
     case pattern::repeat: {
-        // reach: the ends after exactly n copies, n counted up to max (or until nothing new).
+        // reach: the ends after exactly n copies, n counted up to max. Without a max, counting
+        // stops once the next copies reach no end that min copies or more have not reached:
+        // every later count then reaches only such ends too.
         std::vector<bool> reach(text.size() + 1, false);
         reach[from] = true;
-        std::vector<bool> seen = reach;
         for (int n = 0;; ++n) {
             if (n >= p.min) {
                 for (std::size_t i = 0; i < out.size(); ++i) {
@@ -151,16 +152,13 @@ inline std::vector<bool> ends(const pattern &p, std::string_view text, std::size
                     for (std::size_t i = 0; i < e.size(); ++i) {
                         if (e[i]) {
                             next[i] = true;
-                            any_new = any_new || !seen[i];
+                            any_new = any_new || !out[i];
                         }
                     }
                 }
             }
-            if (p.max == -1 && n >= p.min && !any_new) {
+            if (p.max == -1 && n + 1 >= p.min && !any_new) {
                 break;
-            }
-            for (std::size_t i = 0; i < next.size(); ++i) {
-                seen[i] = seen[i] || next[i];
             }
             reach = next;
         }

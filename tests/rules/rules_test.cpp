@@ -2,6 +2,7 @@
 // hand-written tables, and random rule lists against the reference matcher.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -279,6 +280,32 @@ TEST(rule_compiler, builds_a_c_tokenizer)
 }
 
 // Random rule lists against the reference matcher, through the tables' transition step.
+// The reference matcher once stopped counting an unbounded repetition at an end that fewer
+// copies than its minimum had reached: ((\0\0){2,}|\0){2,} took 3 of 4 NULs.
+TEST(rule_compiler, nested_unbounded_repetitions_match_as_the_reference_matcher_does)
+{
+    using rules_test::pattern;
+    const auto make = [](pattern p) { return std::make_shared<pattern>(std::move(p)); };
+    const auto pair = make({pattern::literal, std::string(2, '\0'), nullptr, nullptr});
+    const auto pairs = make({pattern::repeat, {}, pair, nullptr, 2, -1});
+    const auto nul = make({pattern::byte, std::string(1, '\0'), nullptr, nullptr});
+    const auto either = make({pattern::alternation, {}, pairs, nul});
+    const std::vector<rules_test::pattern_ptr> rules{
+        make({pattern::repeat, {}, either, nullptr, 2, -1})};
+    const std::string text = rules_test::text_of(*rules[0]);
+    const std::vector<std::string_view> patterns{text};
+    const auto r = compile(patterns);
+    ASSERT_TRUE(r.ok()) << tablescan::rules::describe(r.error);
+    const std::string input(4, '\0');
+    const std::vector<rules_test::reference_token> one_run{{4, 1}};
+    EXPECT_EQ(rules_test::reference_tokens(rules, input), one_run);
+    std::vector<rules_test::reference_token> got;
+    for (const auto &t : rules_test::tokenize(r.tables, input)) {
+        got.push_back({t.length, t.rule});
+    }
+    EXPECT_EQ(got, one_run);
+}
+
 TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
 {
     int compared = 0;
