@@ -70,17 +70,42 @@ namespace tablescan {
 //     accepts a rule, the plain walk would push that state, stop, pop it and accept it at once;
 //     the token is set up and dispatched without the stack.
 //  5. Echo runs (echo_runs.hpp): a run of one-byte tokens of rules declared as echo_token, from
-//     start state 1 with no kept text, is written with one write, and the variables are left as
-//     the last of those tokens leaves them (its newlines counted if its rule counts lines).
-//     Those actions read nothing and write only their token, so the bytes on yyout and every
-//     variable the next action sees are the same.
+//     start state 1 with no kept text, is written with one write (a single one as echo writes
+//     it), its newlines counted for the rules that count lines, and the rest of the last token's
+//     set-up is left to 12. Those actions read nothing and write only their token, so the bytes
+//     on yyout and every variable the next action sees are the same.
 //  6. A walk from the start of a scan in a buffer whose valid bytes fit the stack cannot reach
 //     its end, and drops the test.
-//  7. Short tokens are copied into yytext as one 16-byte block when the buffer has those bytes;
-//     what lands behind the terminator is never read.
+//  7. Short tokens are copied into yytext as one 16-byte block when the buffer has those bytes
+//     (the end of its valid bytes and sentinel is known, 10); what lands behind the terminator
+//     is never read.
 //  8. Writes go straight into a fully buffered glibc stream's buffer (output.hpp).
 //  9. yy_state_ptr is not kept up to date after the fall-back: nothing reads it before the next
 //     recomputation sets it.
+// 10. The scan state in locals: the scan position, the held byte, the start state, the kept
+//     text's length and the end of the current buffer's valid bytes and sentinel are read at
+//     entry and after every action but an echo, and kept in locals between; each set-up still
+//     stores every variable it sets. Invariant: between two reads only the loop's own set-ups
+//     change those variables, to the values the locals then take (the token's end, the byte
+//     held there, no kept text), and an echo changes nothing but yyout's bytes. A match that
+//     met a 0 byte may have refilled or switched buffers, so the state is read again after it.
+// 11. Words: a state that accepts a rule and does not stop, and that every byte but 0 leads
+//     either into a state that stops and accepts nothing or into one run state, which accepts
+//     a rule, skips runs (3) and is led by every byte but 0 back to itself or into such a
+//     state. From it the plain walk goes on through the run and stops at the first byte that
+//     leaves it; the fall-back pops that byte's state, which accepts nothing, and stops at the
+//     run state (or at the first state, when the second byte leaves at once). So the token ends
+//     at that byte, found by skipping the run, without the stack. When the byte is 0 the walk
+//     from the token's start decides instead. A run longer than the stack makes the plain walk
+//     end the process for an accepting state past it; here the token is over YYLMAX, and its
+//     set-up ends the process with the same message.
+// 12. Echoed one-byte tokens (5) leave the rest of their set-up (yytext, yyleng, yytext_ptr,
+//     yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer after the
+//     token) undone. Invariant: the token just before the scan position is such a token exactly
+//     when `echoed` is set. The next token's set-up stores every one of those variables before
+//     any action runs, and the next scan would put the byte under the 0 back at once; the
+//     paths that could read them first, the walk that handles 0 bytes (refills, yywrap, fatal
+//     errors) and the token limit of a word, finish that set-up first (finish_echoed_token).
 
 namespace detail {
 
@@ -156,15 +181,22 @@ template <table_set T>
     return YYLMAX - 1 - kept;
 }
 
+// The end of the current buffer's valid bytes and sentinel, or bp when there is no current
+// buffer, so that no block is then read.
+[[gnu::always_inline]] inline const char *current_valid_end(const char *bp)
+{
+    const yy_buffer_state *const buffer = yy_current_buffer();
+    return buffer != nullptr ? buffer->chars + yy_n_chars + 2 : bp;
+}
+
 // The token set-up of every match: copies the bytes from bp to cp behind the kept text into
 // yytext, terminates the token in the buffer and counts its newlines if its action is a rule
 // whose text can hold one. accepting is the state whose accept list gave the action.
 // one_byte_rule: the caller knows the match is one byte long and its action a rule.
 template <table_set T, bool one_byte_rule>
-[[gnu::always_inline]] inline void set_up_token(char *bp, char *cp, int accepting, int action,
-                                                const int32_t *sp = nullptr)
+[[gnu::always_inline]] inline char set_up_token(char *bp, char *cp, int accepting, int action,
+                                                int32_t kept, const int32_t *sp = nullptr)
 {
-    const int32_t kept = yy_more_offset;
     const std::ptrdiff_t length = one_byte_rule ? 1 : cp - bp;
     std::ptrdiff_t text_length = length;
     if (length > YYLMAX - 1 - kept) [[unlikely]] {
@@ -185,7 +217,8 @@ template <table_set T, bool one_byte_rule>
         copy_token(yytext + kept, bp, text_length);
     }
     yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
-    yy_hold_char = *cp;
+    const char held = *cp;
+    yy_hold_char = held;
     *cp = '\0';
     yytext_ptr = bp;
     yyleng = static_cast<int32_t>(length) + kept;
@@ -200,6 +233,38 @@ template <table_set T, bool one_byte_rule>
     } else if (action <= T::num_rules && counts_lines()) {
         yylineno += length == 1 ? static_cast<int32_t>(*bp == '\n') : count_newlines(bp, length);
     }
+    return held;
+}
+
+// The token set-up of a match from bp to cp whose action is a rule: set_up_token with the end of
+// the valid bytes known. Returns the held byte.
+template <table_set T>
+[[gnu::always_inline]] inline char set_up_rule_token(char *bp, char *cp, int accepting, int action,
+                                                     int32_t kept, const char *end)
+{
+    const std::ptrdiff_t length = cp - bp;
+    if (length > YYLMAX - 1 - kept) [[unlikely]] {
+        yy_fatal_error(token_too_large);
+    }
+    const char held = *cp;
+    if (length < 16 && end - bp >= 16 && kept <= YYLMAX - 16) [[likely]] {
+        std::memcpy(yytext + kept, bp, 16);
+        yytext[kept + length] = '\0';
+    } else {
+        copy_token(yytext + kept, bp, length);
+    }
+    *cp = '\0';
+    yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
+    yy_hold_char = held;
+    yytext_ptr = bp;
+    yyleng = static_cast<int32_t>(length) + kept;
+    yy_prev_more_offset = kept;
+    yy_more_offset = 0;
+    yy_c_buf_p = cp;
+    if (T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
+        yylineno += count_newlines(bp, length);
+    }
+    return held;
 }
 
 // Pops states until one accepts, moving the walk position back one byte for each that does
@@ -283,12 +348,96 @@ int end_of_file_action()
     return T::num_rules + 2 + (yy_start - 1) / 2;
 }
 
+// Word states (design comment, 10): a state first that accepts a rule, does not stop, and leads
+// on every byte but 0 either into a state that stops and accepts nothing or into one run state,
+// which accepts a rule and leads on every byte but 0 to itself or into such a state. Holds the
+// run state for each word state, 0 for others.
+template <table_set T>
+consteval auto word_run_states()
+{
+    constexpr const auto &a = automaton_of<T>;
+    std::array<std::uint16_t, dense_automaton<T>::states> runs{};
+    const auto accepts_rule = [&](std::size_t s) {
+        return a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
+    };
+    for (std::size_t f = 1; f < runs.size(); ++f) {
+        if (a.stops[f] || !accepts_rule(f)) {
+            continue;
+        }
+        std::size_t run = 0;
+        bool word = true;
+        for (std::size_t byte = 1; byte < 256 && word; ++byte) {
+            const std::size_t to = a.next[f][byte];
+            if (a.jams[to]) {
+                continue;
+            }
+            if (run == 0) {
+                run = to;
+            }
+            word = to == run;
+        }
+        word = word && run != 0 && a.skips_runs[run] && accepts_rule(run);
+        for (std::size_t byte = 1; byte < 256 && word; ++byte) {
+            const std::size_t to = a.next[run][byte];
+            word = to == run || a.jams[to];
+        }
+        runs[f] = word ? static_cast<std::uint16_t>(run) : 0;
+    }
+    return runs;
+}
+
+// The run state of a word state, 0 for any other state or a set not expanded when compiled.
+template <table_set T>
+[[gnu::always_inline]] inline std::size_t word_run_of(int state)
+{
+    if constexpr (dense_automaton<T>::when_compiled) {
+        constexpr static auto runs = word_run_states<T>();
+        return runs[static_cast<std::size_t>(state)];
+    } else {
+        return 0;
+    }
+}
+
+// The end of a word whose first byte, at bp, led into the word state first with the run state
+// run, and the state that accepts it; null when the walk would meet a 0 byte first.
+template <table_set T>
+[[gnu::always_inline]] inline char *end_of_word(int first, std::size_t run, char *bp,
+                                                const char *end, int &accepting)
+{
+    if constexpr (dense_automaton<T>::when_compiled) {
+        constexpr const auto &a = automaton_of<T>;
+        auto *p = reinterpret_cast<unsigned char *>(bp + 1);
+        const std::size_t second = a.next[static_cast<std::size_t>(first)][*p];
+        if (second == run) {
+            p = const_cast<unsigned char *>(
+                skip_run<T>(run, p + 1, reinterpret_cast<const unsigned char *>(end),
+                            std::make_index_sequence<a.states>{}));
+            if (a.jams[a.next[run][*p]]) [[likely]] {
+                accepting = static_cast<int>(run);
+                return reinterpret_cast<char *>(p);
+            }
+        } else if (a.jams[second]) {
+            accepting = first;
+            return reinterpret_cast<char *>(p);
+        }
+    }
+    return nullptr;
+}
+
+// A match: its action, the end of its token, and the byte held there.
+struct matched {
+    int action;    // a rule, an end-of-file action, or 0 when the input ended and scanning goes on
+    char *cp;      // the end of the token (rules only)
+    char held;     // the byte held there (rules only)
+    bool resumed;  // the walk met a 0 byte, so a refill may have moved the buffer
+};
+
 // Matches a token whose first byte, at bp, led from the start state into state first: walks,
 // falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
-// Returns the action: a rule, an end-of-file action, or 0 when the input ended and scanning
-// goes on.
+// kept is the length of the kept text, end the end of the valid bytes and sentinel.
 template <scanner S>
-[[gnu::always_inline]] inline int match(char *bp, int start, int first)
+[[gnu::always_inline]] inline matched match(char *bp, int start, int first, int32_t kept,
+                                            const char *end)
 {
     using T = typename S::tables;
     char *cp = bp + 1;
@@ -296,31 +445,62 @@ template <scanner S>
     *sp++ = start;
     *sp++ = first;
     if (yy_n_chars <= YY_STATE_STACK_ENTRIES - 3) [[likely]] {
-        walk<T, true>(first, cp, sp);
+        walk<T, true>(first, cp, sp, end);
     } else {
-        walk<T, false>(first, cp, sp);
+        walk<T, false>(first, cp, sp, end);
+    }
+    int accepting = fall_back<T>(cp, sp);
+    int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
+    if (action != end_of_buffer_action<T>) [[likely]] {
+        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
+        return {action, cp, held, false};
     }
     for (;;) {
-        const int accepting = fall_back<T>(cp, sp);
-        const int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
-        set_up_token<T, false>(bp, cp, accepting, action, sp);
-        if (action != end_of_buffer_action<T>) [[likely]] {
-            return action;
+        set_up_token<T, false>(bp, cp, accepting, action, yy_more_offset, sp);
+        if (action != end_of_buffer_action<T>) {
+            return {action, cp, yy_hold_char, true};
         }
         const resumption r = end_of_buffer<S>(cp);
         if (r.how == resumption::end_of_input) {
             if (!scanning_is_over(switch_flag::cleared_first)) {
-                return 0;
+                return {0, nullptr, 0, true};
             }
             yy_c_buf_p = yytext_ptr;
-            return end_of_file_action<T>();
+            return {end_of_file_action<T>(), nullptr, 0, true};
         }
         bp = r.bp;
         cp = r.cp;
         sp = r.sp;
         if (r.how == resumption::walk_on) {
-            walk<T, false>(r.state, cp, sp);
+            walk<T, false>(r.state, cp, sp, current_valid_end(cp));
         }
+        accepting = fall_back<T>(cp, sp);
+        action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
+    }
+}
+
+template <scanner S>
+[[gnu::noinline]] void finish_echoed_token_at(char *byte)
+{
+    using T = typename S::tables;
+    const auto c = static_cast<unsigned char>(*byte);
+    yytext[0] = *byte;
+    yytext[1] = '\0';
+    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
+    yy_hold_char = byte[1];
+    yytext_ptr = byte;
+    yyleng = 1;
+    yy_prev_more_offset = 0;
+    yy_c_buf_p = byte + 1;
+}
+
+// Sets the variables as the one-byte echoed token at byte, if any, left them; its set-up was
+// left undone, and the byte after it is in place again.
+template <scanner S>
+[[gnu::always_inline]] inline void finish_echoed_token(char *byte)
+{
+    if (byte != nullptr) {
+        finish_echoed_token_at<S>(byte);
     }
 }
 
@@ -340,50 +520,102 @@ int fast_loop()
         yy_enter_scanner();
     }
     for (;;) {
-        // Start a scan.
+        // At entry and after an action: what an action may change is read again.
         char *bp = yy_c_buf_p;
         if (bp == nullptr) [[unlikely]] {
             // No current buffer: embedding code or an action deleted it.
             yy_enter_scanner();
             bp = yy_c_buf_p;
         }
-        const char held = yy_hold_char;
-        *bp = held;
+        char held = yy_hold_char;
         const int start = yy_start;
-        const int first = a.next[static_cast<std::size_t>(start)][static_cast<unsigned char>(held)];
-        int action = 0;
-        if (a.one_byte_rule[static_cast<std::size_t>(first)]) [[likely]] {
-            action = a.first_action[static_cast<std::size_t>(first)];
+        int32_t kept = yy_more_offset;
+        const char *const end = detail::current_valid_end(bp);
+        const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
+        // An echoed one-byte token whose set-up is left undone (design comment, 11): it ends
+        // just before bp whenever it is set.
+        char *echoed = nullptr;
+        for (;;) {
+            // Start a scan.
+            *bp = held;
             if constexpr (detail::declares_echo_rules<S>) {
-                // A run of two or more: a single token takes the ordinary path. echo_runs tells
-                // for each byte whether it is such a token from state 1.
+                // echo_runs tells for each byte whether it is an echoed one-byte token from
+                // state 1, and whether it counts a line.
                 constexpr const auto &run = detail::echo_runs<S>;
-                if (yy_more_offset == 0 && start == 1 &&
-                    run[static_cast<unsigned char>(held)] != 0 &&
-                    run[static_cast<unsigned char>(bp[1])] != 0) {
-                    detail::echo_run<S>(bp);
+                if (const std::uint8_t kind = run[static_cast<unsigned char>(held)];
+                    kind != 0 && kept == 0 && start == 1) {
+                    if (run[static_cast<unsigned char>(bp[1])] == 0) {
+                        yylineno += kind >> 1;
+                        put_byte(held, yyout);
+                        echoed = bp;
+                        ++bp;
+                    } else {
+                        bp = detail::echo_run<S>(bp);
+                        echoed = bp - 1;
+                    }
+                    held = *bp;
                     continue;
                 }
             }
-            detail::set_up_token<T, true>(bp, bp + 1, first, action);
-        } else if (yy_state_buf == nullptr) [[unlikely]] {
-            // Torn down by an action: set up afresh and scan again.
-            yy_enter_scanner();
-            continue;
-        } else {
-            action = detail::match<S>(bp, start, first);
-            if (action == 0 || action > T::num_rules) [[unlikely]] {
-                if (action == 0) {
-                    continue;  // the input ended, and scanning goes on
+            const int first = start_row[static_cast<unsigned char>(held)];
+            int action = 0;
+            int accepting = 0;
+            char *cp = nullptr;
+            if (a.one_byte_rule[static_cast<std::size_t>(first)]) [[likely]] {
+                // Never over the limit after an echoed token, which leaves no kept text.
+                action = a.first_action[static_cast<std::size_t>(first)];
+                cp = bp + 1;
+                held = detail::set_up_token<T, true>(bp, cp, first, action, kept);
+            } else if (const std::size_t run = detail::word_run_of<T>(first);
+                       run != 0 &&
+                       (cp = detail::end_of_word<T>(first, run, bp, end, accepting)) != nullptr) {
+                if (cp - bp > YYLMAX - 1 - kept) [[unlikely]] {
+                    detail::finish_echoed_token<S>(echoed);
+                    yy_fatal_error(detail::token_too_large);
                 }
-                if (action == T::num_rules + 2) {
-                    return 0;  // the end-of-file action of start condition 0
+                action = a.first_action[static_cast<std::size_t>(accepting)];
+                held = detail::set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
+            } else {
+                detail::finish_echoed_token<S>(echoed);
+                if (yy_state_buf == nullptr) [[unlikely]] {
+                    // Torn down by an action: set up afresh and scan again.
+                    yy_enter_scanner();
+                    break;
                 }
-                yy_fatal_error(detail::no_action_found);
+                const detail::matched m = detail::match<S>(bp, start, first, kept, end);
+                action = m.action;
+                if (action == 0 || action > T::num_rules) [[unlikely]] {
+                    if (action == 0) {
+                        break;  // the input ended, and scanning goes on
+                    }
+                    if (action == T::num_rules + 2) {
+                        return 0;  // the end-of-file action of start condition 0
+                    }
+                    yy_fatal_error(detail::no_action_found);
+                }
+                if (m.resumed) [[unlikely]] {
+                    // A refill may have moved the buffer: everything is read again.
+                    if (std::optional<int> result;
+                        !detail::dispatch_telling_echo<S>(action, result) && result) {
+                        return *result;
+                    }
+                    break;
+                }
+                cp = m.cp;
+                held = m.held;
             }
-        }
-        if (const std::optional<int> result = detail::dispatch<S>(action)) {
-            return *result;
+            echoed = nullptr;
+            std::optional<int> result;
+            if (detail::dispatch_telling_echo<S>(action, result)) {
+                // An echo changed nothing the scan depends on.
+                bp = cp;
+                kept = 0;
+                continue;
+            }
+            if (result) {
+                return *result;
+            }
+            break;
         }
     }
 }
