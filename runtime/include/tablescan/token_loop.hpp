@@ -89,16 +89,19 @@ namespace tablescan {
 //     change those variables, to the values the locals then take (the token's end, the byte
 //     held there, no kept text), and an echo changes nothing but yyout's bytes. A match that
 //     met a 0 byte may have refilled or switched buffers, so the state is read again after it.
-// 11. Words: a state that accepts a rule and does not stop, and that every byte but 0 leads
-//     either into a state that stops and accepts nothing or into one run state, which accepts
-//     a rule, skips runs (3) and is led by every byte but 0 back to itself or into such a
-//     state. From it the plain walk goes on through the run and stops at the first byte that
-//     leaves it; the fall-back pops that byte's state, which accepts nothing, and stops at the
-//     run state (or at the first state, when the second byte leaves at once). So the token ends
-//     at that byte, found by skipping the run, without the stack. When the byte is 0 the walk
-//     from the token's start decides instead. A run longer than the stack makes the plain walk
-//     end the process for an accepting state past it; here the token is over YYLMAX, and its
-//     set-up ends the process with the same message.
+// 11. Words: a state that accepts a rule and does not stop, with one run state, which accepts
+//     a rule and skips runs (3): every byte but 0 that keeps the run state leads the first
+//     state into it, and every other byte but 0 leads both into states that stop and accept
+//     nothing. From such a state the plain walk goes on through the run state's bytes and
+//     stops at the first other byte; the fall-back pops that byte's state, which accepts
+//     nothing, and stops at the run state, or at the first state when the second byte is
+//     already another. So the token ends there, found by one skip from the second byte,
+//     without the stack, accepted by the state the token's length tells; each word state is
+//     a case known when compiled, so its accept lists, actions and line counting are constants.
+//     When that byte is 0, or there is kept text, the walk from the token's start decides. A
+//     run longer than the stack makes the plain walk end the process for an accepting state
+//     past it; here the token is over YYLMAX, and its set-up ends the process with the same
+//     message.
 // 12. Echoed one-byte tokens (5) leave the rest of their set-up (yytext, yyleng, yytext_ptr,
 //     yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer after the
 //     token) undone. Invariant: the token just before the scan position is such a token exactly
@@ -237,20 +240,24 @@ template <table_set T, bool one_byte_rule>
 }
 
 // The token set-up of a match from bp to cp whose action is a rule: set_up_token with the end of
-// the valid bytes known. Returns the held byte.
-template <table_set T>
+// the valid bytes known. A token over the limit ends the process, after over_limit() has run.
+// Returns the held byte.
+template <table_set T, class OverLimit>
 [[gnu::always_inline]] inline char set_up_rule_token(char *bp, char *cp, int accepting, int action,
-                                                     int32_t kept, const char *end)
+                                                     int32_t kept, const char *end,
+                                                     OverLimit over_limit)
 {
     const std::ptrdiff_t length = cp - bp;
-    if (length > YYLMAX - 1 - kept) [[unlikely]] {
-        yy_fatal_error(token_too_large);
-    }
     const char held = *cp;
-    if (length < 16 && end - bp >= 16 && kept <= YYLMAX - 16) [[likely]] {
+    // A short token behind little kept text is within the limit.
+    if (length < 16 && kept <= YYLMAX - 16 && end - bp >= 16) [[likely]] {
         std::memcpy(yytext + kept, bp, 16);
         yytext[kept + length] = '\0';
     } else {
+        if (length > YYLMAX - 1 - kept) [[unlikely]] {
+            over_limit();
+            yy_fatal_error(token_too_large);
+        }
         copy_token(yytext + kept, bp, length);
     }
     *cp = '\0';
@@ -348,10 +355,10 @@ int end_of_file_action()
     return T::num_rules + 2 + (yy_start - 1) / 2;
 }
 
-// Word states (design comment, 10): a state first that accepts a rule, does not stop, and leads
-// on every byte but 0 either into a state that stops and accepts nothing or into one run state,
-// which accepts a rule and leads on every byte but 0 to itself or into such a state. Holds the
-// run state for each word state, 0 for others.
+// Word states (design comment, 11): a state that accepts a rule and does not stop, with one
+// run state, which accepts a rule and skips runs, such that every byte but 0 that keeps the run
+// state leads the word state into it, and every other byte but 0 leads both into states that
+// stop and accept nothing. Holds the run state of each word state, 0 for other states.
 template <table_set T>
 consteval auto word_run_states()
 {
@@ -365,63 +372,175 @@ consteval auto word_run_states()
             continue;
         }
         std::size_t run = 0;
-        bool word = true;
-        for (std::size_t byte = 1; byte < 256 && word; ++byte) {
-            const std::size_t to = a.next[f][byte];
-            if (a.jams[to]) {
-                continue;
+        for (std::size_t byte = 1; byte < 256 && run == 0; ++byte) {
+            if (!a.jams[a.next[f][byte]]) {
+                run = a.next[f][byte];
             }
-            if (run == 0) {
-                run = to;
-            }
-            word = to == run;
         }
-        word = word && run != 0 && a.skips_runs[run] && accepts_rule(run);
+        bool word = run != 0 && a.skips_runs[run] && accepts_rule(run);
         for (std::size_t byte = 1; byte < 256 && word; ++byte) {
-            const std::size_t to = a.next[run][byte];
-            word = to == run || a.jams[to];
+            const std::size_t from_first = a.next[f][byte];
+            const std::size_t from_run = a.next[run][byte];
+            word = from_first == run ? from_run == run : a.jams[from_first] && a.jams[from_run];
         }
         runs[f] = word ? static_cast<std::uint16_t>(run) : 0;
     }
     return runs;
 }
 
-// The run state of a word state, 0 for any other state or a set not expanded when compiled.
-template <table_set T>
-[[gnu::always_inline]] inline std::size_t word_run_of(int state)
+template <scanner S>
+[[gnu::noinline]] void finish_echoed_token_at(char *byte)
 {
-    if constexpr (dense_automaton<T>::when_compiled) {
-        constexpr static auto runs = word_run_states<T>();
-        return runs[static_cast<std::size_t>(state)];
-    } else {
-        return 0;
+    using T = typename S::tables;
+    const auto c = static_cast<unsigned char>(*byte);
+    yytext[0] = *byte;
+    yytext[1] = '\0';
+    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
+    yy_hold_char = byte[1];
+    yytext_ptr = byte;
+    yyleng = 1;
+    yy_prev_more_offset = 0;
+    yy_c_buf_p = byte + 1;
+}
+
+// echo_runs for scans that cannot start such a run.
+inline constexpr std::array<std::uint8_t, 256> no_echo_runs{};
+
+// Sets the variables as the one-byte echoed token at byte, if any, left them; its set-up was
+// left undone, and the byte after it is in place again.
+template <scanner S>
+[[gnu::always_inline]] inline void finish_echoed_token(char *byte)
+{
+    if (byte != nullptr) {
+        finish_echoed_token_at<S>(byte);
     }
 }
 
-// The end of a word whose first byte, at bp, led into the word state first with the run state
-// run, and the state that accepts it; null when the walk would meet a 0 byte first.
+// The word states of a set expanded when compiled, in order.
 template <table_set T>
-[[gnu::always_inline]] inline char *end_of_word(int first, std::size_t run, char *bp,
-                                                const char *end, int &accepting)
+consteval auto word_state_list()
 {
-    if constexpr (dense_automaton<T>::when_compiled) {
-        constexpr const auto &a = automaton_of<T>;
-        auto *p = reinterpret_cast<unsigned char *>(bp + 1);
-        const std::size_t second = a.next[static_cast<std::size_t>(first)][*p];
-        if (second == run) {
-            p = const_cast<unsigned char *>(
-                skip_run<T>(run, p + 1, reinterpret_cast<const unsigned char *>(end),
-                            std::make_index_sequence<a.states>{}));
-            if (a.jams[a.next[run][*p]]) [[likely]] {
-                accepting = static_cast<int>(run);
-                return reinterpret_cast<char *>(p);
-            }
-        } else if (a.jams[second]) {
-            accepting = first;
-            return reinterpret_cast<char *>(p);
+    constexpr auto runs = word_run_states<T>();
+    std::array<std::uint16_t, runs.size()> list{};
+    std::size_t count = 0;
+    for (std::size_t s = 0; s < runs.size(); ++s) {
+        if (runs[s] != 0) {
+            list[count++] = static_cast<std::uint16_t>(s);
         }
     }
-    return nullptr;
+    return std::pair{list, count};
+}
+
+// Where the scan goes after a token's set-up.
+enum class step { scan_on, read_again, leave };
+
+// The scan state that the token loop keeps in locals (design comment, 10).
+struct scan_state {
+    char *bp;      // the scan position; the byte there is in place
+    char held;     // the byte at bp
+    int32_t kept;  // the length of the kept text
+    char *echoed;  // an echoed one-byte token whose set-up is left undone (12), or null
+};
+
+// Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo
+// lets the scan go on from the locals; any other action makes the loop read the state again,
+// or leave with result.
+template <scanner S>
+[[gnu::always_inline]] inline step run_action(int action, char *cp, char held, scan_state &scan,
+                                              std::optional<int> &result)
+{
+    scan.echoed = nullptr;
+    if (dispatch_telling_echo<S>(action, result)) {
+        scan.bp = cp;
+        scan.held = held;
+        scan.kept = 0;
+        return step::scan_on;
+    }
+    return result ? step::leave : step::read_again;
+}
+
+// A word from the word state F (11), with no kept text: the bytes that keep its run state from
+// bp + 1 on, then a byte that leads nowhere. The states, the actions and the accept lists are
+// known when compiled. Sets the token up and runs its action; false when that byte is 0, and
+// the walk decides.
+template <scanner S, std::size_t F>
+[[gnu::always_inline]] inline bool word_token(const char *end, scan_state &scan,
+                                              std::optional<int> &result, step &next)
+{
+    using T = typename S::tables;
+    constexpr const auto &a = automaton_of<T>;
+    constexpr std::size_t R = word_run_states<T>()[F];
+    char *const bp = scan.bp;
+    char *const cp = reinterpret_cast<char *>(const_cast<unsigned char *>(skip_run_of<T, R, false>(
+        reinterpret_cast<unsigned char *>(bp + 1), reinterpret_cast<const unsigned char *>(end))));
+    const char held = *cp;
+    if (held == '\0') [[unlikely]] {
+        return false;
+    }
+    const bool one_byte = cp == bp + 1;
+    constexpr int action_F = a.first_action[F];
+    constexpr int action_R = a.first_action[R];
+    constexpr int lp_F = T::yy_accept[F];
+    constexpr int lp_R = T::yy_accept[R];
+    constexpr bool lines_F = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_F)] != 0;
+    constexpr bool lines_R = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_R)] != 0;
+    const std::ptrdiff_t length = cp - bp;
+    // A short token is copied as a block when the bytes after bp + 1 hold one, as the skip
+    // tested first.
+    if (length < 16 && end - (bp + 1) >= 16) [[likely]] {
+        std::memcpy(yytext, bp, 16);
+        yytext[length] = '\0';
+    } else {
+        if (length > YYLMAX - 1) [[unlikely]] {
+            finish_echoed_token<S>(scan.echoed);
+            yy_fatal_error(token_too_large);
+        }
+        copy_token(yytext, bp, length);
+    }
+    *cp = '\0';
+    yy_lp = one_byte ? lp_F : lp_R;
+    yy_hold_char = held;
+    yytext_ptr = bp;
+    yyleng = static_cast<int32_t>(length);
+    yy_prev_more_offset = 0;
+    yy_more_offset = 0;
+    yy_c_buf_p = cp;
+    if constexpr (lines_F || lines_R) {
+        if (one_byte ? lines_F : lines_R) {
+            yylineno += count_newlines(bp, length);
+        }
+    }
+    if constexpr (action_F == action_R) {
+        next = run_action<S>(action_F, cp, held, scan, result);
+    } else {
+        next = run_action<S>(one_byte ? action_F : action_R, cp, held, scan, result);
+    }
+    return true;
+}
+
+template <scanner S, std::size_t... I>
+[[gnu::always_inline]] inline bool
+word_tokens([[maybe_unused]] int first, [[maybe_unused]] const char *end,
+            [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
+            [[maybe_unused]] step &next, std::index_sequence<I...>)
+{
+    [[maybe_unused]] constexpr auto words = word_state_list<typename S::tables>().first;
+    return ((first == words[I] && word_token<S, words[I]>(end, scan, result, next)) || ...);
+}
+
+// Sets up and runs a word when first is a word state; false otherwise, or when the walk must
+// decide.
+template <scanner S>
+[[gnu::always_inline]] inline bool word(int first, const char *end, scan_state &scan,
+                                        std::optional<int> &result, step &next)
+{
+    using T = typename S::tables;
+    if constexpr (dense_automaton<T>::when_compiled) {
+        constexpr std::size_t count = word_state_list<T>().second;
+        return word_tokens<S>(first, end, scan, result, next, std::make_index_sequence<count>{});
+    } else {
+        return false;
+    }
 }
 
 // A match: its action, the end of its token, and the byte held there.
@@ -452,7 +571,7 @@ template <scanner S>
     int accepting = fall_back<T>(cp, sp);
     int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
     if (action != end_of_buffer_action<T>) [[likely]] {
-        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
+        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end, [] {});
         return {action, cp, held, false};
     }
     for (;;) {
@@ -479,31 +598,6 @@ template <scanner S>
     }
 }
 
-template <scanner S>
-[[gnu::noinline]] void finish_echoed_token_at(char *byte)
-{
-    using T = typename S::tables;
-    const auto c = static_cast<unsigned char>(*byte);
-    yytext[0] = *byte;
-    yytext[1] = '\0';
-    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
-    yy_hold_char = byte[1];
-    yytext_ptr = byte;
-    yyleng = 1;
-    yy_prev_more_offset = 0;
-    yy_c_buf_p = byte + 1;
-}
-
-// Sets the variables as the one-byte echoed token at byte, if any, left them; its set-up was
-// left undone, and the byte after it is in place again.
-template <scanner S>
-[[gnu::always_inline]] inline void finish_echoed_token(char *byte)
-{
-    if (byte != nullptr) {
-        finish_echoed_token_at<S>(byte);
-    }
-}
-
 }  // namespace detail
 
 // The fast token loop.
@@ -527,92 +621,71 @@ int fast_loop()
             yy_enter_scanner();
             bp = yy_c_buf_p;
         }
-        char held = yy_hold_char;
+        detail::scan_state scan{bp, yy_hold_char, yy_more_offset, nullptr};
         const int start = yy_start;
-        int32_t kept = yy_more_offset;
         const char *const end = detail::current_valid_end(bp);
         const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
-        // An echoed one-byte token whose set-up is left undone (design comment, 11): it ends
-        // just before bp whenever it is set.
-        char *echoed = nullptr;
         for (;;) {
             // Start a scan.
-            *bp = held;
+            *scan.bp = scan.held;
             if constexpr (detail::declares_echo_rules<S>) {
                 // echo_runs tells for each byte whether it is an echoed one-byte token from
                 // state 1, and whether it counts a line.
                 constexpr const auto &run = detail::echo_runs<S>;
-                if (const std::uint8_t kind = run[static_cast<unsigned char>(held)];
-                    kind != 0 && kept == 0 && start == 1) {
-                    if (run[static_cast<unsigned char>(bp[1])] == 0) {
+                const std::uint8_t *const echoes =
+                    scan.kept == 0 && start == 1 ? run.data() : detail::no_echo_runs.data();
+                if (const std::uint8_t kind = echoes[static_cast<unsigned char>(scan.held)];
+                    kind != 0) {
+                    if (run[static_cast<unsigned char>(scan.bp[1])] == 0) {
                         yylineno += kind >> 1;
-                        put_byte(held, yyout);
-                        echoed = bp;
-                        ++bp;
+                        put_byte(scan.held, yyout);
+                        scan.echoed = scan.bp;
+                        ++scan.bp;
                     } else {
-                        bp = detail::echo_run<S>(bp);
-                        echoed = bp - 1;
+                        scan.bp = detail::echo_run<S>(scan.bp);
+                        scan.echoed = scan.bp - 1;
                     }
-                    held = *bp;
+                    scan.held = *scan.bp;
                     continue;
                 }
             }
-            const int first = start_row[static_cast<unsigned char>(held)];
-            int action = 0;
-            int accepting = 0;
-            char *cp = nullptr;
+            const int first = start_row[static_cast<unsigned char>(scan.held)];
+            std::optional<int> result;
+            detail::step next = detail::step::read_again;
             if (a.one_byte_rule[static_cast<std::size_t>(first)]) [[likely]] {
                 // Never over the limit after an echoed token, which leaves no kept text.
-                action = a.first_action[static_cast<std::size_t>(first)];
-                cp = bp + 1;
-                held = detail::set_up_token<T, true>(bp, cp, first, action, kept);
-            } else if (const std::size_t run = detail::word_run_of<T>(first);
-                       run != 0 &&
-                       (cp = detail::end_of_word<T>(first, run, bp, end, accepting)) != nullptr) {
-                if (cp - bp > YYLMAX - 1 - kept) [[unlikely]] {
-                    detail::finish_echoed_token<S>(echoed);
-                    yy_fatal_error(detail::token_too_large);
-                }
-                action = a.first_action[static_cast<std::size_t>(accepting)];
-                held = detail::set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
-            } else {
-                detail::finish_echoed_token<S>(echoed);
+                const int action = a.first_action[static_cast<std::size_t>(first)];
+                char *const cp = scan.bp + 1;
+                const char held =
+                    detail::set_up_token<T, true>(scan.bp, cp, first, action, scan.kept);
+                next = detail::run_action<S>(action, cp, held, scan, result);
+            } else if (scan.kept != 0 || !detail::word<S>(first, end, scan, result, next)) {
+                detail::finish_echoed_token<S>(scan.echoed);
                 if (yy_state_buf == nullptr) [[unlikely]] {
                     // Torn down by an action: set up afresh and scan again.
                     yy_enter_scanner();
                     break;
                 }
-                const detail::matched m = detail::match<S>(bp, start, first, kept, end);
-                action = m.action;
-                if (action == 0 || action > T::num_rules) [[unlikely]] {
-                    if (action == 0) {
+                const detail::matched m = detail::match<S>(scan.bp, start, first, scan.kept, end);
+                if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
+                    if (m.action == 0) {
                         break;  // the input ended, and scanning goes on
                     }
-                    if (action == T::num_rules + 2) {
+                    if (m.action == T::num_rules + 2) {
                         return 0;  // the end-of-file action of start condition 0
                     }
                     yy_fatal_error(detail::no_action_found);
                 }
-                if (m.resumed) [[unlikely]] {
+                next = detail::run_action<S>(m.action, m.cp, m.held, scan, result);
+                if (m.resumed && next == detail::step::scan_on) {
                     // A refill may have moved the buffer: everything is read again.
-                    if (std::optional<int> result;
-                        !detail::dispatch_telling_echo<S>(action, result) && result) {
-                        return *result;
-                    }
-                    break;
+                    next = detail::step::read_again;
                 }
-                cp = m.cp;
-                held = m.held;
             }
-            echoed = nullptr;
-            std::optional<int> result;
-            if (detail::dispatch_telling_echo<S>(action, result)) {
-                // An echo changed nothing the scan depends on.
-                bp = cp;
-                kept = 0;
+            if (next == detail::step::scan_on) {
                 continue;
             }
-            if (result) {
+            if (next == detail::step::leave) {
                 return *result;
             }
             break;

@@ -93,13 +93,13 @@ template <table_set T, std::size_t S, std::size_t... R>
 // since the byte 0 leads from every ordinary state to the end-of-buffer state; block loads are
 // made only where all 16 bytes lie before end, the end of the valid bytes and the sentinel.
 // Most runs are short (the rest of a short word), so the byte at p is looked at before any
-// block is loaded.
-template <table_set T, std::size_t S>
+// block is loaded, unless look_first is false.
+template <table_set T, std::size_t S, bool look_first>
 inline const unsigned char *skip_run_of(const unsigned char *p,
                                         [[maybe_unused]] const unsigned char *end)
 {
     constexpr const auto &a = automaton_of<T>;
-    if (a.next[S][*p] != S) {
+    if (look_first && a.next[S][*p] != S) {
         return p;
     }
 #if defined(__SSE2__)
@@ -122,13 +122,15 @@ inline const unsigned char *skip_run_of(const unsigned char *p,
 }
 
 // skip_run_of for the state s, with that state's byte ranges known when it is compiled.
-template <table_set T, std::size_t... S>
+template <table_set T, bool look_first = true, std::size_t... S>
 [[gnu::always_inline]] inline const unsigned char *
 skip_run(std::size_t s, const unsigned char *p, const unsigned char *end, std::index_sequence<S...>)
 {
     constexpr const auto &a = automaton_of<T>;
     const unsigned char *run_end = p;
-    (void)((a.skips_runs[S] && s == S && ((run_end = skip_run_of<T, S>(p, end)), true)) || ...);
+    (void)((a.skips_runs[S] && s == S &&
+            ((run_end = skip_run_of<T, S, look_first>(p, end)), true)) ||
+           ...);
     return run_end;
 }
 
