@@ -56,7 +56,6 @@ struct dense_automaton {
     std::array<bool, states> stops{};                        // carries the jam base
     std::array<std::int16_t, states> first_action{};         // 0: empty accept list
     std::array<bool, states> one_byte_rule{};                // stops, and accepts a rule first
-    std::array<bool, states> jams{};                         // stops, and accepts nothing
 
     // Self-loops worth skipping (sets expanded when compiled): an accepting state that every
     // byte of up to four byte ranges keeps. The walk steps over a run of such bytes as one block
@@ -113,7 +112,6 @@ constexpr void fill_automaton(dense_automaton<T> &a, NextState next_state)
         a.first_action[s] = static_cast<std::int16_t>(first_action<T>(static_cast<int>(s)));
         a.one_byte_rule[s] =
             a.stops[s] && a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
-        a.jams[s] = a.stops[s] && a.first_action[s] == 0;
     }
 }
 

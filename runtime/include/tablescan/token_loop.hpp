@@ -240,12 +240,10 @@ template <table_set T, bool one_byte_rule>
 }
 
 // The token set-up of a match from bp to cp whose action is a rule: set_up_token with the end of
-// the valid bytes known. A token over the limit ends the process, after over_limit() has run.
-// Returns the held byte.
-template <table_set T, class OverLimit>
+// the valid bytes known. Returns the held byte.
+template <table_set T>
 [[gnu::always_inline]] inline char set_up_rule_token(char *bp, char *cp, int accepting, int action,
-                                                     int32_t kept, const char *end,
-                                                     OverLimit over_limit)
+                                                     int32_t kept, const char *end)
 {
     const std::ptrdiff_t length = cp - bp;
     const char held = *cp;
@@ -255,7 +253,6 @@ template <table_set T, class OverLimit>
         yytext[kept + length] = '\0';
     } else {
         if (length > YYLMAX - 1 - kept) [[unlikely]] {
-            over_limit();
             yy_fatal_error(token_too_large);
         }
         copy_token(yytext + kept, bp, length);
@@ -367,13 +364,14 @@ consteval auto word_run_states()
     const auto accepts_rule = [&](std::size_t s) {
         return a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
     };
+    const auto jams = [&](std::size_t s) { return a.stops[s] && a.first_action[s] == 0; };
     for (std::size_t f = 1; f < runs.size(); ++f) {
         if (a.stops[f] || !accepts_rule(f)) {
             continue;
         }
         std::size_t run = 0;
         for (std::size_t byte = 1; byte < 256 && run == 0; ++byte) {
-            if (!a.jams[a.next[f][byte]]) {
+            if (!jams(a.next[f][byte])) {
                 run = a.next[f][byte];
             }
         }
@@ -381,13 +379,15 @@ consteval auto word_run_states()
         for (std::size_t byte = 1; byte < 256 && word; ++byte) {
             const std::size_t from_first = a.next[f][byte];
             const std::size_t from_run = a.next[run][byte];
-            word = from_first == run ? from_run == run : a.jams[from_first] && a.jams[from_run];
+            word = from_first == run ? from_run == run : jams(from_first) && jams(from_run);
         }
         runs[f] = word ? static_cast<std::uint16_t>(run) : 0;
     }
     return runs;
 }
 
+// The set-up of the one-byte echoed token at byte, as set_up_token<T, true> does it from state
+// 1 with no kept text, less the 0 after it: the byte there is in place again.
 template <scanner S>
 [[gnu::noinline]] void finish_echoed_token_at(char *byte)
 {
@@ -571,7 +571,7 @@ template <scanner S>
     int accepting = fall_back<T>(cp, sp);
     int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
     if (action != end_of_buffer_action<T>) [[likely]] {
-        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end, [] {});
+        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
         return {action, cp, held, false};
     }
     for (;;) {
