@@ -77,18 +77,19 @@ namespace tablescan {
 //  6. A walk from the start of a scan in a buffer whose valid bytes fit the stack cannot reach
 //     its end, and drops the test.
 //  7. Short tokens are copied into yytext as one 16-byte block when the buffer has those bytes
-//     (the end of its valid bytes and sentinel is known, 10); what lands behind the terminator
-//     is never read.
+//     (the end of its valid bytes and sentinel is handed down, 10); what lands behind the
+//     terminator is never read.
 //  8. Writes go straight into a fully buffered glibc stream's buffer (output.hpp).
 //  9. yy_state_ptr is not kept up to date after the fall-back: nothing reads it before the next
 //     recomputation sets it.
-// 10. The scan state in locals: the scan position, the held byte, the start state, the kept
-//     text's length and the end of the current buffer's valid bytes and sentinel are read at
-//     entry and after every action but an echo, and kept in locals between; each set-up still
-//     stores every variable it sets. Invariant: between two reads only the loop's own set-ups
-//     change those variables, to the values the locals then take (the token's end, the byte
-//     held there, no kept text), and an echo changes nothing but yyout's bytes. A match that
-//     met a 0 byte may have refilled or switched buffers, so the state is read again after it.
+// 10. The scan state in locals: the scan position, the held byte, the start state and the kept
+//     text's length are read at entry and after every action but an echo, and kept in locals
+//     between; each set-up still stores every variable it sets. Invariant: between two reads
+//     only the loop's own set-ups change those variables, to the values the locals then take
+//     (the token's end, the byte held there, no kept text), and an echo changes nothing but
+//     yyout's bytes. A match that met a 0 byte may have refilled or switched buffers, so the
+//     state is read again after it. The end of the current buffer's valid bytes and sentinel
+//     is read where a word or a walk needs it, and handed down (7, 3).
 // 11. Words: a state that accepts a rule and does not stop, with one run state, which accepts
 //     a rule and skips runs (3): every byte but 0 that keeps the run state leads the first
 //     state into it, and every other byte but 0 leads both into states that stop and accept
@@ -623,7 +624,6 @@ int fast_loop()
         }
         detail::scan_state scan{bp, yy_hold_char, yy_more_offset, nullptr};
         const int start = yy_start;
-        const char *const end = detail::current_valid_end(bp);
         const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
         for (;;) {
             // Start a scan.
@@ -659,14 +659,16 @@ int fast_loop()
                 const char held =
                     detail::set_up_token<T, true>(scan.bp, cp, first, action, scan.kept);
                 next = detail::run_action<S>(action, cp, held, scan, result);
-            } else if (scan.kept != 0 || !detail::word<S>(first, end, scan, result, next)) {
+            } else if (scan.kept != 0 || !detail::word<S>(first, detail::current_valid_end(scan.bp),
+                                                          scan, result, next)) {
                 detail::finish_echoed_token<S>(scan.echoed);
                 if (yy_state_buf == nullptr) [[unlikely]] {
                     // Torn down by an action: set up afresh and scan again.
                     yy_enter_scanner();
                     break;
                 }
-                const detail::matched m = detail::match<S>(scan.bp, start, first, scan.kept, end);
+                const detail::matched m = detail::match<S>(scan.bp, start, first, scan.kept,
+                                                           detail::current_valid_end(scan.bp));
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on
