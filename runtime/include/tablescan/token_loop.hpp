@@ -73,7 +73,9 @@ namespace tablescan {
 //     start state 1 with no kept text, is written with one write (a single one as echo writes
 //     it), its newlines counted for the rules that count lines, and the rest of the last token's
 //     set-up is left to 12. Those actions read nothing and write only their token, so the bytes
-//     on yyout and every variable the next action sees are the same.
+//     on yyout and every variable the next action sees are the same. The run is taken as far as
+//     it goes, so the byte after it is no such token, and the scan goes on with it at once,
+//     without looking for another run there.
 //  6. A walk from the start of a scan in a buffer whose valid bytes fit the stack cannot reach
 //     its end, and drops the test.
 //  7. Short tokens are copied into yytext as one 16-byte block when the buffer has those bytes
@@ -645,8 +647,9 @@ int fast_loop()
                         scan.bp = detail::echo_run<S>(scan.bp);
                         scan.echoed = scan.bp - 1;
                     }
+                    // The run is as long as it goes: the next byte starts another kind of
+                    // token, and it is in place.
                     scan.held = *scan.bp;
-                    continue;
                 }
             }
             const int first = start_row[static_cast<unsigned char>(scan.held)];
