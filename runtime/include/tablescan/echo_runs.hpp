@@ -39,33 +39,22 @@ consteval std::array<std::uint8_t, 256> echo_run_bytes()
 template <scanner S>
 inline constexpr std::array<std::uint8_t, 256> echo_runs = echo_run_bytes<S>();
 
-// Writes the run of one-byte echoed tokens that starts at cp and leaves the scanner as the last
-// of them would have: yytext, yyleng, yytext_ptr, the held byte and yylineno.
+// Writes the run of one-byte echoed tokens that starts at cp and counts their lines; returns
+// the end of the run. The token loop leaves the rest of the last token's set-up undone until
+// something could read it (design comment in token_loop.hpp).
 template <scanner S>
-[[gnu::noinline]] void echo_run(char *cp)
+[[gnu::noinline]] char *echo_run(char *cp)
 {
-    using T = typename S::tables;
     constexpr const auto &run = echo_runs<S>;
-    auto *p = reinterpret_cast<unsigned char *>(cp);
-    int32_t lines = 0;
-    std::uint8_t kind;
-    while ((kind = run[*p]) != 0) {
-        lines += kind >> 1;
-        ++p;
+    const auto *p = reinterpret_cast<const unsigned char *>(cp);
+    std::uint32_t weight = 0;  // each byte adds 1, or 2 when it counts a line
+    for (std::uint32_t kind; (kind = run[*p]) != 0; ++p) {
+        weight += kind;
     }
-    char *const end = reinterpret_cast<char *>(p);
+    char *const end = cp + (p - reinterpret_cast<const unsigned char *>(cp));
+    yylineno += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));
     write_bytes(cp, static_cast<std::size_t>(end - cp), yyout);
-    yylineno += lines;
-    const auto last = static_cast<unsigned char>(end[-1]);
-    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][last])];
-    yytext[0] = end[-1];
-    yytext[1] = '\0';
-    yyleng = 1;
-    yy_prev_more_offset = 0;
-    yytext_ptr = end - 1;
-    yy_hold_char = *end;
-    *end = '\0';
-    yy_c_buf_p = end;
+    return end;
 }
 
 }  // namespace tablescan::detail

@@ -37,6 +37,16 @@ template <std::size_t N>
     write_bytes(text, N - 1, stream);
 }
 
+// Writes one byte, as echo does a token of one byte.
+[[gnu::always_inline]] inline void put_byte(char byte, FILE *stream)
+{
+#if defined(TABLESCAN_GLIBC_OUTPUT_)
+    (void)putc_unlocked(byte, stream);
+#else
+    (void)std::fwrite(&byte, 1, 1, stream);
+#endif
+}
+
 // yy_echo, inlined for rule actions: one write of the token, kept text included, to yyout.
 [[gnu::always_inline]] inline void echo()
 {

@@ -151,6 +151,39 @@ template <scanner S>
     }
 }
 
+// Runs the action of rule 1 to num_rules into result; returns true when that action is declared
+// as echo_token, so that the token loop knows it changed nothing but the output.
+template <class Set, std::size_t... I>
+[[gnu::always_inline]] inline bool run_rule_telling_echo(const Set &set, int rule,
+                                                         std::optional<int> &result,
+                                                         std::index_sequence<I...>)
+{
+    bool echoed = false;
+    const bool found =
+        ((rule == static_cast<int>(I) + 1 &&
+          ((result = run_declared(std::get<I>(set.actions), rule)),
+           (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
+                                    echo_token_action>),
+           true)) ||
+         ...);
+    if (!found) {
+        yy_fatal_error(no_action_found);
+    }
+    return echoed;
+}
+
+template <scanner S>
+[[gnu::always_inline]] inline bool dispatch_telling_echo(int rule, std::optional<int> &result)
+{
+    if constexpr (declares_rules<S>) {
+        return run_rule_telling_echo(S::rules, rule, result,
+                                     std::make_index_sequence<S::rules.count>{});
+    } else {
+        result = S::action(rule);
+        return false;
+    }
+}
+
 // Whether the rule's action is declared to be exactly an echo.
 template <scanner S>
 constexpr bool echoes(int rule)

@@ -70,17 +70,48 @@ namespace tablescan {
 //     accepts a rule, the plain walk would push that state, stop, pop it and accept it at once;
 //     the token is set up and dispatched without the stack.
 //  5. Echo runs (echo_runs.hpp): a run of one-byte tokens of rules declared as echo_token, from
-//     start state 1 with no kept text, is written with one write, and the variables are left as
-//     the last of those tokens leaves them (its newlines counted if its rule counts lines).
-//     Those actions read nothing and write only their token, so the bytes on yyout and every
-//     variable the next action sees are the same.
+//     start state 1 with no kept text, is written with one write (a single one as echo writes
+//     it), its newlines counted for the rules that count lines, and the rest of the last token's
+//     set-up is left to 12. Those actions read nothing and write only their token, so the bytes
+//     on yyout and every variable the next action sees are the same. The run is taken as far as
+//     it goes, so the byte after it is no such token, and the scan goes on with it at once,
+//     without looking for another run there.
 //  6. A walk from the start of a scan in a buffer whose valid bytes fit the stack cannot reach
 //     its end, and drops the test.
-//  7. Short tokens are copied into yytext as one 16-byte block when the buffer has those bytes;
-//     what lands behind the terminator is never read.
+//  7. Short tokens are copied into yytext as one 16-byte block when the buffer has those bytes
+//     (the end of its valid bytes and sentinel is handed down, 10); what lands behind the
+//     terminator is never read.
 //  8. Writes go straight into a fully buffered glibc stream's buffer (output.hpp).
 //  9. yy_state_ptr is not kept up to date after the fall-back: nothing reads it before the next
 //     recomputation sets it.
+// 10. The scan state in locals: the scan position, the held byte, the start state and the kept
+//     text's length are read at entry and after every action but an echo, and kept in locals
+//     between; each set-up still stores every variable it sets. Invariant: between two reads
+//     only the loop's own set-ups change those variables, to the values the locals then take
+//     (the token's end, the byte held there, no kept text), and an echo changes nothing but
+//     yyout's bytes. A match that met a 0 byte may have refilled or switched buffers, so the
+//     state is read again after it. The end of the current buffer's valid bytes and sentinel
+//     is read where a word or a walk needs it, and handed down (7, 3).
+// 11. Words: a state that accepts a rule and does not stop, with one run state, which accepts
+//     a rule and skips runs (3): every byte but 0 that keeps the run state leads the first
+//     state into it, and every other byte but 0 leads both into states that stop and accept
+//     nothing. From such a state the plain walk goes on through the run state's bytes and
+//     stops at the first other byte; the fall-back pops that byte's state, which accepts
+//     nothing, and stops at the run state, or at the first state when the second byte is
+//     already another. So the token ends there, found by one skip from the second byte,
+//     without the stack, accepted by the state the token's length tells; each word state is
+//     a case known when compiled, so its accept lists, actions and line counting are constants.
+//     When that byte is 0, or there is kept text, the walk from the token's start decides. A
+//     run longer than the stack makes the plain walk end the process for an accepting state
+//     past it; here the token is over YYLMAX, and its set-up ends the process with the same
+//     message.
+// 12. Echoed one-byte tokens (5) leave the rest of their set-up (yytext, yyleng, yytext_ptr,
+//     yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer after the
+//     token) undone. Invariant: the token just before the scan position is such a token exactly
+//     when `echoed` is set. The next token's set-up stores every one of those variables before
+//     any action runs, and the next scan would put the byte under the 0 back at once; the
+//     paths that could read them first, the walk that handles 0 bytes (refills, yywrap, fatal
+//     errors) and the token limit of a word, finish that set-up first (finish_echoed_token).
 
 namespace detail {
 
@@ -156,15 +187,22 @@ template <table_set T>
     return YYLMAX - 1 - kept;
 }
 
+// The end of the current buffer's valid bytes and sentinel, or bp when there is no current
+// buffer, so that no block is then read.
+[[gnu::always_inline]] inline const char *current_valid_end(const char *bp)
+{
+    const yy_buffer_state *const buffer = yy_current_buffer();
+    return buffer != nullptr ? buffer->chars + yy_n_chars + 2 : bp;
+}
+
 // The token set-up of every match: copies the bytes from bp to cp behind the kept text into
 // yytext, terminates the token in the buffer and counts its newlines if its action is a rule
 // whose text can hold one. accepting is the state whose accept list gave the action.
 // one_byte_rule: the caller knows the match is one byte long and its action a rule.
 template <table_set T, bool one_byte_rule>
-[[gnu::always_inline]] inline void set_up_token(char *bp, char *cp, int accepting, int action,
-                                                const int32_t *sp = nullptr)
+[[gnu::always_inline]] inline char set_up_token(char *bp, char *cp, int accepting, int action,
+                                                int32_t kept, const int32_t *sp = nullptr)
 {
-    const int32_t kept = yy_more_offset;
     const std::ptrdiff_t length = one_byte_rule ? 1 : cp - bp;
     std::ptrdiff_t text_length = length;
     if (length > YYLMAX - 1 - kept) [[unlikely]] {
@@ -185,7 +223,8 @@ template <table_set T, bool one_byte_rule>
         copy_token(yytext + kept, bp, text_length);
     }
     yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
-    yy_hold_char = *cp;
+    const char held = *cp;
+    yy_hold_char = held;
     *cp = '\0';
     yytext_ptr = bp;
     yyleng = static_cast<int32_t>(length) + kept;
@@ -200,6 +239,39 @@ template <table_set T, bool one_byte_rule>
     } else if (action <= T::num_rules && counts_lines()) {
         yylineno += length == 1 ? static_cast<int32_t>(*bp == '\n') : count_newlines(bp, length);
     }
+    return held;
+}
+
+// The token set-up of a match from bp to cp whose action is a rule: set_up_token with the end of
+// the valid bytes known. Returns the held byte.
+template <table_set T>
+[[gnu::always_inline]] inline char set_up_rule_token(char *bp, char *cp, int accepting, int action,
+                                                     int32_t kept, const char *end)
+{
+    const std::ptrdiff_t length = cp - bp;
+    const char held = *cp;
+    // A short token behind little kept text is within the limit.
+    if (length < 16 && kept <= YYLMAX - 16 && end - bp >= 16) [[likely]] {
+        std::memcpy(yytext + kept, bp, 16);
+        yytext[kept + length] = '\0';
+    } else {
+        if (length > YYLMAX - 1 - kept) [[unlikely]] {
+            yy_fatal_error(token_too_large);
+        }
+        copy_token(yytext + kept, bp, length);
+    }
+    *cp = '\0';
+    yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
+    yy_hold_char = held;
+    yytext_ptr = bp;
+    yyleng = static_cast<int32_t>(length) + kept;
+    yy_prev_more_offset = kept;
+    yy_more_offset = 0;
+    yy_c_buf_p = cp;
+    if (T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
+        yylineno += count_newlines(bp, length);
+    }
+    return held;
 }
 
 // Pops states until one accepts, moving the walk position back one byte for each that does
@@ -283,12 +355,211 @@ int end_of_file_action()
     return T::num_rules + 2 + (yy_start - 1) / 2;
 }
 
+// Word states (design comment, 11): a state that accepts a rule and does not stop, with one
+// run state, which accepts a rule and skips runs, such that every byte but 0 that keeps the run
+// state leads the word state into it, and every other byte but 0 leads both into states that
+// stop and accept nothing. Holds the run state of each word state, 0 for other states.
+template <table_set T>
+consteval auto word_run_states()
+{
+    constexpr const auto &a = automaton_of<T>;
+    std::array<std::uint16_t, dense_automaton<T>::states> runs{};
+    const auto accepts_rule = [&](std::size_t s) {
+        return a.first_action[s] >= 1 && a.first_action[s] <= T::num_rules;
+    };
+    const auto jams = [&](std::size_t s) { return a.stops[s] && a.first_action[s] == 0; };
+    for (std::size_t f = 1; f < runs.size(); ++f) {
+        if (a.stops[f] || !accepts_rule(f)) {
+            continue;
+        }
+        std::size_t run = 0;
+        for (std::size_t byte = 1; byte < 256 && run == 0; ++byte) {
+            if (!jams(a.next[f][byte])) {
+                run = a.next[f][byte];
+            }
+        }
+        bool word = run != 0 && a.skips_runs[run] && accepts_rule(run);
+        for (std::size_t byte = 1; byte < 256 && word; ++byte) {
+            const std::size_t from_first = a.next[f][byte];
+            const std::size_t from_run = a.next[run][byte];
+            word = from_first == run ? from_run == run : jams(from_first) && jams(from_run);
+        }
+        runs[f] = word ? static_cast<std::uint16_t>(run) : 0;
+    }
+    return runs;
+}
+
+// The set-up of the one-byte echoed token at byte, as set_up_token<T, true> does it from state
+// 1 with no kept text, less the 0 after it: the byte there is in place again.
+template <scanner S>
+[[gnu::noinline]] void finish_echoed_token_at(char *byte)
+{
+    using T = typename S::tables;
+    const auto c = static_cast<unsigned char>(*byte);
+    yytext[0] = *byte;
+    yytext[1] = '\0';
+    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
+    yy_hold_char = byte[1];
+    yytext_ptr = byte;
+    yyleng = 1;
+    yy_prev_more_offset = 0;
+    yy_c_buf_p = byte + 1;
+}
+
+// echo_runs for scans that cannot start such a run.
+inline constexpr std::array<std::uint8_t, 256> no_echo_runs{};
+
+// Sets the variables as the one-byte echoed token at byte, if any, left them; its set-up was
+// left undone, and the byte after it is in place again.
+template <scanner S>
+[[gnu::always_inline]] inline void finish_echoed_token(char *byte)
+{
+    if (byte != nullptr) {
+        finish_echoed_token_at<S>(byte);
+    }
+}
+
+// The word states of a set expanded when compiled, in order.
+template <table_set T>
+consteval auto word_state_list()
+{
+    constexpr auto runs = word_run_states<T>();
+    std::array<std::uint16_t, runs.size()> list{};
+    std::size_t count = 0;
+    for (std::size_t s = 0; s < runs.size(); ++s) {
+        if (runs[s] != 0) {
+            list[count++] = static_cast<std::uint16_t>(s);
+        }
+    }
+    return std::pair{list, count};
+}
+
+// Where the scan goes after a token's set-up.
+enum class step { scan_on, read_again, leave };
+
+// The scan state that the token loop keeps in locals (design comment, 10).
+struct scan_state {
+    char *bp;      // the scan position; the byte there is in place
+    char held;     // the byte at bp
+    int32_t kept;  // the length of the kept text
+    char *echoed;  // an echoed one-byte token whose set-up is left undone (12), or null
+};
+
+// Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo
+// lets the scan go on from the locals; any other action makes the loop read the state again,
+// or leave with result.
+template <scanner S>
+[[gnu::always_inline]] inline step run_action(int action, char *cp, char held, scan_state &scan,
+                                              std::optional<int> &result)
+{
+    scan.echoed = nullptr;
+    if (dispatch_telling_echo<S>(action, result)) {
+        scan.bp = cp;
+        scan.held = held;
+        scan.kept = 0;
+        return step::scan_on;
+    }
+    return result ? step::leave : step::read_again;
+}
+
+// A word from the word state F (11), with no kept text: the bytes that keep its run state from
+// bp + 1 on, then a byte that leads nowhere. The states, the actions and the accept lists are
+// known when compiled. Sets the token up and runs its action; false when that byte is 0, and
+// the walk decides.
+template <scanner S, std::size_t F>
+[[gnu::always_inline]] inline bool word_token(const char *end, scan_state &scan,
+                                              std::optional<int> &result, step &next)
+{
+    using T = typename S::tables;
+    constexpr const auto &a = automaton_of<T>;
+    constexpr std::size_t R = word_run_states<T>()[F];
+    char *const bp = scan.bp;
+    char *const cp = reinterpret_cast<char *>(const_cast<unsigned char *>(skip_run_of<T, R, false>(
+        reinterpret_cast<unsigned char *>(bp + 1), reinterpret_cast<const unsigned char *>(end))));
+    const char held = *cp;
+    if (held == '\0') [[unlikely]] {
+        return false;
+    }
+    const bool one_byte = cp == bp + 1;
+    constexpr int action_F = a.first_action[F];
+    constexpr int action_R = a.first_action[R];
+    constexpr int lp_F = T::yy_accept[F];
+    constexpr int lp_R = T::yy_accept[R];
+    constexpr bool lines_F = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_F)] != 0;
+    constexpr bool lines_R = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_R)] != 0;
+    const std::ptrdiff_t length = cp - bp;
+    // A short token is copied as a block when the bytes after bp + 1 hold one, as the skip
+    // tested first.
+    if (length < 16 && end - (bp + 1) >= 16) [[likely]] {
+        std::memcpy(yytext, bp, 16);
+        yytext[length] = '\0';
+    } else {
+        if (length > YYLMAX - 1) [[unlikely]] {
+            finish_echoed_token<S>(scan.echoed);
+            yy_fatal_error(token_too_large);
+        }
+        copy_token(yytext, bp, length);
+    }
+    *cp = '\0';
+    yy_lp = one_byte ? lp_F : lp_R;
+    yy_hold_char = held;
+    yytext_ptr = bp;
+    yyleng = static_cast<int32_t>(length);
+    yy_prev_more_offset = 0;
+    yy_more_offset = 0;
+    yy_c_buf_p = cp;
+    if constexpr (lines_F || lines_R) {
+        if (one_byte ? lines_F : lines_R) {
+            yylineno += count_newlines(bp, length);
+        }
+    }
+    if constexpr (action_F == action_R) {
+        next = run_action<S>(action_F, cp, held, scan, result);
+    } else {
+        next = run_action<S>(one_byte ? action_F : action_R, cp, held, scan, result);
+    }
+    return true;
+}
+
+template <scanner S, std::size_t... I>
+[[gnu::always_inline]] inline bool
+word_tokens([[maybe_unused]] int first, [[maybe_unused]] const char *end,
+            [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
+            [[maybe_unused]] step &next, std::index_sequence<I...>)
+{
+    [[maybe_unused]] constexpr auto words = word_state_list<typename S::tables>().first;
+    return ((first == words[I] && word_token<S, words[I]>(end, scan, result, next)) || ...);
+}
+
+// Sets up and runs a word when first is a word state; false otherwise, or when the walk must
+// decide.
+template <scanner S>
+[[gnu::always_inline]] inline bool word(int first, const char *end, scan_state &scan,
+                                        std::optional<int> &result, step &next)
+{
+    using T = typename S::tables;
+    if constexpr (dense_automaton<T>::when_compiled) {
+        constexpr std::size_t count = word_state_list<T>().second;
+        return word_tokens<S>(first, end, scan, result, next, std::make_index_sequence<count>{});
+    } else {
+        return false;
+    }
+}
+
+// A match: its action, the end of its token, and the byte held there.
+struct matched {
+    int action;    // a rule, an end-of-file action, or 0 when the input ended and scanning goes on
+    char *cp;      // the end of the token (rules only)
+    char held;     // the byte held there (rules only)
+    bool resumed;  // the walk met a 0 byte, so a refill may have moved the buffer
+};
+
 // Matches a token whose first byte, at bp, led from the start state into state first: walks,
 // falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
-// Returns the action: a rule, an end-of-file action, or 0 when the input ended and scanning
-// goes on.
+// kept is the length of the kept text, end the end of the valid bytes and sentinel.
 template <scanner S>
-[[gnu::always_inline]] inline int match(char *bp, int start, int first)
+[[gnu::always_inline]] inline matched match(char *bp, int start, int first, int32_t kept,
+                                            const char *end)
 {
     using T = typename S::tables;
     char *cp = bp + 1;
@@ -296,31 +567,37 @@ template <scanner S>
     *sp++ = start;
     *sp++ = first;
     if (yy_n_chars <= YY_STATE_STACK_ENTRIES - 3) [[likely]] {
-        walk<T, true>(first, cp, sp);
+        walk<T, true>(first, cp, sp, end);
     } else {
-        walk<T, false>(first, cp, sp);
+        walk<T, false>(first, cp, sp, end);
+    }
+    int accepting = fall_back<T>(cp, sp);
+    int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
+    if (action != end_of_buffer_action<T>) [[likely]] {
+        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
+        return {action, cp, held, false};
     }
     for (;;) {
-        const int accepting = fall_back<T>(cp, sp);
-        const int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
-        set_up_token<T, false>(bp, cp, accepting, action, sp);
-        if (action != end_of_buffer_action<T>) [[likely]] {
-            return action;
+        set_up_token<T, false>(bp, cp, accepting, action, yy_more_offset, sp);
+        if (action != end_of_buffer_action<T>) {
+            return {action, cp, yy_hold_char, true};
         }
         const resumption r = end_of_buffer<S>(cp);
         if (r.how == resumption::end_of_input) {
             if (!scanning_is_over(switch_flag::cleared_first)) {
-                return 0;
+                return {0, nullptr, 0, true};
             }
             yy_c_buf_p = yytext_ptr;
-            return end_of_file_action<T>();
+            return {end_of_file_action<T>(), nullptr, 0, true};
         }
         bp = r.bp;
         cp = r.cp;
         sp = r.sp;
         if (r.how == resumption::walk_on) {
-            walk<T, false>(r.state, cp, sp);
+            walk<T, false>(r.state, cp, sp, current_valid_end(cp));
         }
+        accepting = fall_back<T>(cp, sp);
+        action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
     }
 }
 
@@ -340,50 +617,83 @@ int fast_loop()
         yy_enter_scanner();
     }
     for (;;) {
-        // Start a scan.
+        // At entry and after an action: what an action may change is read again.
         char *bp = yy_c_buf_p;
         if (bp == nullptr) [[unlikely]] {
             // No current buffer: embedding code or an action deleted it.
             yy_enter_scanner();
             bp = yy_c_buf_p;
         }
-        const char held = yy_hold_char;
-        *bp = held;
+        detail::scan_state scan{bp, yy_hold_char, yy_more_offset, nullptr};
         const int start = yy_start;
-        const int first = a.next[static_cast<std::size_t>(start)][static_cast<unsigned char>(held)];
-        int action = 0;
-        if (a.one_byte_rule[static_cast<std::size_t>(first)]) [[likely]] {
-            action = a.first_action[static_cast<std::size_t>(first)];
+        const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
+        for (;;) {
+            // Start a scan.
+            *scan.bp = scan.held;
             if constexpr (detail::declares_echo_rules<S>) {
-                // A run of two or more: a single token takes the ordinary path. echo_runs tells
-                // for each byte whether it is such a token from state 1.
+                // echo_runs tells for each byte whether it is an echoed one-byte token from
+                // state 1, and whether it counts a line.
                 constexpr const auto &run = detail::echo_runs<S>;
-                if (yy_more_offset == 0 && start == 1 &&
-                    run[static_cast<unsigned char>(held)] != 0 &&
-                    run[static_cast<unsigned char>(bp[1])] != 0) {
-                    detail::echo_run<S>(bp);
-                    continue;
+                const std::uint8_t *const echoes =
+                    scan.kept == 0 && start == 1 ? run.data() : detail::no_echo_runs.data();
+                if (const std::uint8_t kind = echoes[static_cast<unsigned char>(scan.held)];
+                    kind != 0) {
+                    if (run[static_cast<unsigned char>(scan.bp[1])] == 0) {
+                        yylineno += kind >> 1;
+                        put_byte(scan.held, yyout);
+                        scan.echoed = scan.bp;
+                        ++scan.bp;
+                    } else {
+                        scan.bp = detail::echo_run<S>(scan.bp);
+                        scan.echoed = scan.bp - 1;
+                    }
+                    // The run is as long as it goes: the next byte starts another kind of
+                    // token, and it is in place.
+                    scan.held = *scan.bp;
                 }
             }
-            detail::set_up_token<T, true>(bp, bp + 1, first, action);
-        } else if (yy_state_buf == nullptr) [[unlikely]] {
-            // Torn down by an action: set up afresh and scan again.
-            yy_enter_scanner();
-            continue;
-        } else {
-            action = detail::match<S>(bp, start, first);
-            if (action == 0 || action > T::num_rules) [[unlikely]] {
-                if (action == 0) {
-                    continue;  // the input ended, and scanning goes on
+            const int first = start_row[static_cast<unsigned char>(scan.held)];
+            std::optional<int> result;
+            detail::step next = detail::step::read_again;
+            if (a.one_byte_rule[static_cast<std::size_t>(first)]) [[likely]] {
+                // Never over the limit after an echoed token, which leaves no kept text.
+                const int action = a.first_action[static_cast<std::size_t>(first)];
+                char *const cp = scan.bp + 1;
+                const char held =
+                    detail::set_up_token<T, true>(scan.bp, cp, first, action, scan.kept);
+                next = detail::run_action<S>(action, cp, held, scan, result);
+            } else if (scan.kept != 0 || !detail::word<S>(first, detail::current_valid_end(scan.bp),
+                                                          scan, result, next)) {
+                detail::finish_echoed_token<S>(scan.echoed);
+                if (yy_state_buf == nullptr) [[unlikely]] {
+                    // Torn down by an action: set up afresh and scan again.
+                    yy_enter_scanner();
+                    break;
                 }
-                if (action == T::num_rules + 2) {
-                    return 0;  // the end-of-file action of start condition 0
+                const detail::matched m = detail::match<S>(scan.bp, start, first, scan.kept,
+                                                           detail::current_valid_end(scan.bp));
+                if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
+                    if (m.action == 0) {
+                        break;  // the input ended, and scanning goes on
+                    }
+                    if (m.action == T::num_rules + 2) {
+                        return 0;  // the end-of-file action of start condition 0
+                    }
+                    yy_fatal_error(detail::no_action_found);
                 }
-                yy_fatal_error(detail::no_action_found);
+                next = detail::run_action<S>(m.action, m.cp, m.held, scan, result);
+                if (m.resumed && next == detail::step::scan_on) {
+                    // A refill may have moved the buffer: everything is read again.
+                    next = detail::step::read_again;
+                }
             }
-        }
-        if (const std::optional<int> result = detail::dispatch<S>(action)) {
-            return *result;
+            if (next == detail::step::scan_on) {
+                continue;
+            }
+            if (next == detail::step::leave) {
+                return *result;
+            }
+            break;
         }
     }
 }

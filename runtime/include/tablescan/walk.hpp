@@ -91,19 +91,19 @@ template <table_set T, std::size_t S, std::size_t... R>
 
 // The first byte at or after p that does not keep state S. The run never passes the sentinel,
 // since the byte 0 leads from every ordinary state to the end-of-buffer state; block loads are
-// made only where all 16 bytes lie inside the valid bytes and the sentinel. Most runs are short
-// (the rest of a short word), so the byte at p is looked at before any block is loaded.
-template <table_set T, std::size_t S>
-inline const unsigned char *skip_run_of(const unsigned char *p)
+// made only where all 16 bytes lie before end, the end of the valid bytes and the sentinel.
+// Most runs are short (the rest of a short word), so the byte at p is looked at before any
+// block is loaded, unless look_first is false.
+template <table_set T, std::size_t S, bool look_first>
+inline const unsigned char *skip_run_of(const unsigned char *p,
+                                        [[maybe_unused]] const unsigned char *end)
 {
     constexpr const auto &a = automaton_of<T>;
-    if (a.next[S][*p] != S) {
+    if (look_first && a.next[S][*p] != S) {
         return p;
     }
 #if defined(__SSE2__)
     constexpr auto ranges = a.run_bytes[S];
-    const auto *const end =
-        reinterpret_cast<const unsigned char *>(yy_current_buffer()->chars) + yy_n_chars + 2;
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i keeps = kept_lanes<T, S>(
@@ -122,14 +122,16 @@ inline const unsigned char *skip_run_of(const unsigned char *p)
 }
 
 // skip_run_of for the state s, with that state's byte ranges known when it is compiled.
-template <table_set T, std::size_t... S>
-inline const unsigned char *skip_run(std::size_t s, const unsigned char *p,
-                                     std::index_sequence<S...>)
+template <table_set T, bool look_first = true, std::size_t... S>
+[[gnu::always_inline]] inline const unsigned char *
+skip_run(std::size_t s, const unsigned char *p, const unsigned char *end, std::index_sequence<S...>)
 {
     constexpr const auto &a = automaton_of<T>;
-    const unsigned char *end = p;
-    (void)((a.skips_runs[S] && s == S && ((end = skip_run_of<T, S>(p)), true)) || ...);
-    return end;
+    const unsigned char *run_end = p;
+    (void)((a.skips_runs[S] && s == S &&
+            ((run_end = skip_run_of<T, S, look_first>(p, end)), true)) ||
+           ...);
+    return run_end;
 }
 
 // Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
@@ -158,8 +160,9 @@ template <table_set T>
 // stack holds YY_STATE_STACK_ENTRIES entries and is never written past (walk_past_stack).
 // known_to_fit: the caller has established that the stack has room for every byte up to the
 // second sentinel byte, so the walk needs no test of its own.
+// end: the end of the current buffer's valid bytes and sentinel.
 template <table_set T, bool known_to_fit>
-[[gnu::always_inline]] inline void walk(int state, char *&cp, int32_t *&sp)
+[[gnu::always_inline]] inline void walk(int state, char *&cp, int32_t *&sp, const char *end)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     int32_t *q = sp;
@@ -186,10 +189,12 @@ template <table_set T, bool known_to_fit>
             if (!a.skips_runs[s]) {
                 break;
             }
-            p = skip_run<T>(s, p, std::make_index_sequence<a.states>{});
+            p = skip_run<T>(s, p, reinterpret_cast<const unsigned char *>(end),
+                            std::make_index_sequence<a.states>{});
             entry = walk_entry::row_of(s);
         }
     } else {
+        (void)end;
         const auto &a = automaton<T>();
         auto current = static_cast<std::size_t>(state);
         do {
