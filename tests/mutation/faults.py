@@ -15,14 +15,20 @@ BUFFER = "runtime/src/buffer.cpp"
 
 FAULTS = [
     ("echoed run undercounts its newlines", ECHO_RUNS,
-     "yylineno += lines;",
-     "yylineno += lines - (lines > 1);"),
+     "yylineno += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));",
+     "yylineno += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp))"
+     " - (weight > static_cast<std::uint32_t>(end - cp) + 1);"),
     ("one-byte path lets kept text reach YYLMAX", LOOP,
      "        if constexpr (one_byte_rule) {\n            yy_fatal_error(token_too_large);",
      "        if constexpr (one_byte_rule) {\n            if (kept > YYLMAX - 1) yy_fatal_error(token_too_large);"),
     ("walk path lets a token reach YYLMAX", LOOP,
-     "if (length > YYLMAX - 1 - kept) [[unlikely]] {",
-     "if (length > YYLMAX - kept) [[unlikely]] {"),
+     "    std::ptrdiff_t text_length = length;\n    if (length > YYLMAX - 1 - kept) [[unlikely]] {",
+     "    std::ptrdiff_t text_length = length;\n    if (length > YYLMAX - kept) [[unlikely]] {"),
+    ("a rule's token reaches YYLMAX", LOOP,
+     "        if (length > YYLMAX - 1 - kept) [[unlikely]] {\n            yy_fatal_error(token_too_large);\n"
+     "        }\n        copy_token(yytext + kept, bp, length);",
+     "        if (length > YYLMAX - kept) [[unlikely]] {\n            yy_fatal_error(token_too_large);\n"
+     "        }\n        copy_token(yytext + kept, bp, length);"),
     ("refill leaves errno as it was before the read", REFILL,
      "    errno = 0;\n    for (;;) {",
      "    for (;;) {"),
@@ -57,8 +63,11 @@ FAULTS = [
      "        if (c == '\\n') {\n            ++yylineno;\n        }\n        return c;",
      "        return c;"),
     ("short token copy leaves no terminator", LOOP,
-     "        yytext[kept + length] = '\\0';\n",
-     ""),
+     "        yytext[kept + length] = '\\0';\n    } else {\n        copy_token(yytext + kept, bp, text_length);",
+     "    } else {\n        copy_token(yytext + kept, bp, text_length);"),
+    ("a rule's short token copy leaves no terminator", LOOP,
+     "        yytext[kept + length] = '\\0';\n    } else {\n        if (length > YYLMAX - 1 - kept)",
+     "    } else {\n        if (length > YYLMAX - 1 - kept)"),
     ("a real NUL at the last valid byte taken for the sentinel", LOOP,
      "if (yy_c_buf_p <= buffer->chars + yy_n_chars) {",
      "if (yy_c_buf_p < buffer->chars + yy_n_chars) {"),
