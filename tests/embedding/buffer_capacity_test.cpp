@@ -58,6 +58,33 @@ TEST(BufferCapacity, WordFateIsTheSameAtEveryCapacityAndOffset)
     }
 }
 
+// In a memory buffer the whole word is there when its scan starts, so its end is found without
+// a refill: the limit is the same.
+TEST(BufferCapacity, WordFateIsTheSameInAMemoryBuffer)
+{
+    for (const std::size_t length : std::initializer_list<std::size_t>{8190, 8191, 8192}) {
+        for (const std::size_t offset : std::initializer_list<std::size_t>{0, 1}) {
+            SCOPED_TRACE("a word of " + std::to_string(length) + " letters after " +
+                         std::to_string(offset) + " spaces");
+            const std::string bytes = std::string(offset, ' ') + std::string(length, 'w') + "\n";
+            const outcome result = run_in_child([&bytes] {
+                record_tokens = false;
+                on_token = [](int rule) -> std::optional<int> {
+                    if (rule == 1) {
+                        note("%d ", static_cast<int>(yyleng));
+                    }
+                    return std::nullopt;
+                };
+                yy_scan_string(bytes.c_str());
+                scan_all();
+                yylex_destroy();
+            });
+            EXPECT_EQ(result, length <= 8191 ? normal(std::to_string(length) + " $")
+                                             : fatal_error("", too_large));
+        }
+    }
+}
+
 TEST(BufferCapacity, TooSmallForThePendingTokenIsAnOverflow)
 {
     struct small_case {

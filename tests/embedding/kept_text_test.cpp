@@ -34,24 +34,36 @@ TEST_P(KeptText, LimitCountsKeptTextAndMatch)
     const std::string tokens =
         std::string(c.dots, '.') + (c.word == 0 ? std::string(".") : std::string(c.word, 'a'));
     static std::size_t target;
+    static const std::string *in_memory;
     target = tokens.size();
-    const outcome result = run_in_child(
-        [] {
-            record_tokens = false;
-            on_token = [](int) -> std::optional<int> {
-                if (static_cast<std::size_t>(yyleng) == target) {
-                    note("%d bytes, last %c", static_cast<int>(yyleng), yytext[yyleng - 1]);
-                    std::exit(0);
-                }
-                yy_keep_text();
-                return std::nullopt;
-            };
-            scan_all();
-        },
-        tokens + "\n");
+    const std::string bytes = tokens + "\n";
     const std::string total = std::to_string(tokens.size());
-    EXPECT_EQ(result, c.too_large ? fatal_error("", "token too large, exceeds YYLMAX")
-                                  : normal(total + " bytes, last " + tokens.back()));
+    const outcome expected = c.too_large ? fatal_error("", "token too large, exceeds YYLMAX")
+                                         : normal(total + " bytes, last " + tokens.back());
+    // From standard input, where the last token meets the end of the first read, and from a
+    // memory buffer, where the whole input is there when its scan starts.
+    for (const std::string *memory : {static_cast<const std::string *>(nullptr), &bytes}) {
+        SCOPED_TRACE(memory == nullptr ? "standard input" : "memory buffer");
+        in_memory = memory;
+        const outcome result = run_in_child(
+            [] {
+                record_tokens = false;
+                on_token = [](int) -> std::optional<int> {
+                    if (static_cast<std::size_t>(yyleng) == target) {
+                        note("%d bytes, last %c", static_cast<int>(yyleng), yytext[yyleng - 1]);
+                        std::exit(0);
+                    }
+                    yy_keep_text();
+                    return std::nullopt;
+                };
+                if (in_memory != nullptr) {
+                    yy_scan_string(in_memory->c_str());
+                }
+                scan_all();
+            },
+            memory == nullptr ? bytes : std::string());
+        EXPECT_EQ(result, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, KeptText,

@@ -29,6 +29,9 @@ FAULTS = [
      "        }\n        copy_token(yytext + kept, bp, length);",
      "        if (length > YYLMAX - kept) [[unlikely]] {\n            yy_fatal_error(token_too_large);\n"
      "        }\n        copy_token(yytext + kept, bp, length);"),
+    ("a word lets its token reach YYLMAX", LOOP,
+     "        if (length > YYLMAX - 1) [[unlikely]] {\n            finish_echoed_token<S>(scan.echoed);",
+     "        if (length > YYLMAX) [[unlikely]] {\n            finish_echoed_token<S>(scan.echoed);"),
     ("refill leaves errno as it was before the read", REFILL,
      "    errno = 0;\n    for (;;) {",
      "    for (;;) {"),
