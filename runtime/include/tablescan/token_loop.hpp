@@ -118,6 +118,10 @@ namespace tablescan {
 //     test a byte, and each range's bounds in all 16 lanes for the block compares. A skip looks
 //     at up to 8 bytes one by one before its blocks; either way it ends at the first byte that
 //     does not keep the state, so the stack and the fall-back are as in 3.
+// 14. input() (character_input.hpp) takes a byte inline when the scanner is set up and the
+//     held byte is not 0, and calls the plain function otherwise. Invariant: a held byte other
+//     than 0 is no sentinel, so the plain function would make no refill and only the stores
+//     made inline (the 0 in its place, the next byte held, the position, the line count).
 
 namespace detail {
 
