@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "c_tokens.hpp"
 #include "child_process.hpp"
 #include "moreecho/moreecho_scanner.hpp"
 #include "tablescan/token_loop.hpp"
@@ -250,6 +251,53 @@ TEST(Differential, TableSetOfThousandsOfStates)
         pieces.emplace_back(word);
     }
     expect_same_runs<trie_scanner_one_action<trie_4000::tables>>(random_input(pieces, 6, 30000));
+}
+
+// A large set whose walk skips runs: identifiers, numbers and blanks, short, longer than the
+// bytes looked at one by one and longer than a block, around keywords and their prefixes.
+TEST(Differential, LargeTableSetWithRuns)
+{
+    static_assert(!tablescan::dense_automaton<c_tokens>::when_compiled);
+    std::vector<std::string> inputs = common_inputs;
+    const std::vector<std::string> pieces = {"int",
+                                             "in",
+                                             "intx",
+                                             "i",
+                                             "_",
+                                             "x",
+                                             "abc_9",
+                                             "typedef",
+                                             "typedefs",
+                                             std::string(17, 'q'),
+                                             std::string(40, 'Z') + "9",
+                                             " ",
+                                             "  ",
+                                             "\t \t",
+                                             std::string(33, ' '),
+                                             "\n",
+                                             "0x1F",
+                                             "0x",
+                                             "123",
+                                             "0777",
+                                             "1.5e3",
+                                             "\"s\\\"t\"",
+                                             "/*",
+                                             "*/",
+                                             "//c\n",
+                                             "->",
+                                             "...",
+                                             nul,
+                                             "\x80",
+                                             "'a'",
+                                             "(",
+                                             ";"};
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        inputs.push_back(random_input(pieces, seed, 40000));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
+        expect_same_runs<trie_scanner_one_action<c_tokens>>(inputs[i]);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The fast token loop against the reference loop on the fuzzer's bytes. The first byte picks
-// the scanner (wordtally's or moreecho's rules, or a keyword trie of some hundreds of states),
+// the scanner (wordtally's or moreecho's rules, a keyword trie of some hundreds of states, or the
+// C tokens of examples/, a large set whose walk skips runs),
 // the rest is the input, scanned from memory and then, after yylex_destroy, from a stream. Each
 // loop's run gives a record of every action (rule, yyleng, yylineno, yytext), the bytes written
 // to yyout, and the fatal message if one ended it (a handler turns it into an exception); the
@@ -8,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 
+#include "c_tokens.hpp"
 #include "moreecho/moreecho_scanner.hpp"
 #include "tablescan/token_loop.hpp"
 #include "trie_200.hpp"
@@ -147,6 +150,20 @@ void compare(const std::string &bytes)
     }
 }
 
+// Every rule of the C tokens recorded, the catch-all rule an echo.
+struct c_tokens_scanner {
+    using tables = c_tokens;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static std::optional<int> action(int rule)
+    {
+        record(rule);
+        if (rule == tables::num_rules) {
+            tablescan::echo();
+        }
+        return std::nullopt;
+    }
+};
+
 }  // namespace
 
 extern "C" int yywrap(void)
@@ -169,7 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         compare<recorded<moreecho::scanner>>(bytes);
         break;
     default:
-        compare<trie_scanner>(bytes);
+        // The trie's share split with the C tokens: a first byte of 5 modulo 6 picks them.
+        if (data[0] % 6 == 5) {
+            compare<c_tokens_scanner>(bytes);
+        } else {
+            compare<trie_scanner>(bytes);
+        }
     }
     return 0;
 }

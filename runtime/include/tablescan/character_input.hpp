@@ -14,7 +14,7 @@ namespace tablescan {
 // Takes the next byte of the input directly, past the automaton; for rule actions. Returns it
 // as 0 to 255 (a NUL as 0), or the variant's end value at the end of input.
 template <scanner S>
-int input()
+[[gnu::noinline]] int plain_input()
 {
     if (yy_c_buf_p == nullptr || yy_state_buf == nullptr) [[unlikely]] {
         yy_enter_scanner();
@@ -52,6 +52,31 @@ int input()
         }
         return c;
     }
+}
+
+// input(): plain_input, with the byte taken inline when the scanner is set up and the held
+// byte is not 0. Such a byte is no sentinel and needs no refill, so plain_input would put it
+// back, take it, put the 0 in its place and hold the byte after it: the same stores, made here
+// without the call. A build with TABLESCAN_REFERENCE_LOOP takes every byte by plain_input.
+template <scanner S>
+[[gnu::always_inline]] inline int input()
+{
+#if !defined(TABLESCAN_REFERENCE_LOOP)
+    char *const cp = yy_c_buf_p;
+    if (cp != nullptr && yy_state_buf != nullptr) [[likely]] {
+        const char held = yy_hold_char;
+        if (held != '\0') [[likely]] {
+            *cp = '\0';
+            yy_hold_char = cp[1];
+            yy_c_buf_p = cp + 1;
+            if (held == '\n') {
+                ++yylineno;
+            }
+            return static_cast<unsigned char>(held);
+        }
+    }
+#endif
+    return plain_input<S>();
 }
 
 }  // namespace tablescan

@@ -4,8 +4,8 @@
 // walk: a walk table whose entries hold the next state's row offset, and the byte ranges of the
 // self-loops the walk skips. Larger sets would not fit the compilers' constexpr budgets; their
 // table lives in static storage, sized when compiled, and is filled from the compressed tables by
-// the first yylex (prepare_automaton). Either way the walk reads one entry per byte and
-// allocates nothing.
+// the first yylex (prepare_automaton), with the same self-loop byte ranges but no walk table.
+// Either way the walk reads one entry per byte and allocates nothing.
 #ifndef TABLESCAN_DENSE_AUTOMATON_HPP
 #define TABLESCAN_DENSE_AUTOMATON_HPP
 
@@ -57,22 +57,31 @@ struct dense_automaton {
     std::array<std::int16_t, states> first_action{};         // 0: empty accept list
     std::array<bool, states> one_byte_rule{};                // stops, and accepts a rule first
 
-    // Self-loops worth skipping (sets expanded when compiled): an accepting state that every
-    // byte of up to four byte ranges keeps. The walk steps over a run of such bytes as one block
-    // and pushes the state once; the fall-back stops at that entry anyway, since the state
-    // accepts.
+    // Self-loops worth skipping: an accepting state that every byte of up to four byte ranges
+    // keeps. The walk steps over a run of such bytes as one block and pushes the state once; the
+    // fall-back stops at that entry anyway, since the state accepts.
     struct byte_ranges {
         int count = 0;
         // First byte of each range, and last byte minus first.
         std::array<std::uint8_t, 4> low{};
         std::array<std::uint8_t, 4> width{};
     };
-    static constexpr std::size_t run_states = when_compiled ? states : 1;
-    std::array<bool, run_states> skips_runs{};
-    std::array<byte_ranges, run_states> run_bytes{};
+    std::array<bool, states> skips_runs{};
+    std::array<byte_ranges, states> run_bytes{};
 
     static constexpr bool has_walk_table = when_compiled;
     std::array<std::uint16_t, has_walk_table ? states * 256 : 1> walk_table{};  // walk_entry
+    // Without a walk table: whether the walk leaves its inner loop on entering the state, that
+    // is, whether it stops the walk or skips runs; the walk table's leave bit, by state.
+    std::array<bool, has_walk_table ? 1 : states> leaves{};
+    // Without a walk table, a skipping state's byte ranges as block operands: each range's first
+    // byte and width in all 16 lanes, the unused ranges copies of the first, so that a block
+    // test takes four ranges whatever their number.
+    struct run_lanes {
+        alignas(16) std::array<std::array<std::uint8_t, 16>, 4> low{};
+        alignas(16) std::array<std::array<std::uint8_t, 16>, 4> width{};
+    };
+    std::array<run_lanes, has_walk_table ? 1 : states> lanes{};
 };
 
 // The transitions of every state on every class, the step that costs most; a constant of its
@@ -144,16 +153,41 @@ constexpr typename dense_automaton<T>::byte_ranges self_loop_ranges(const dense_
     return ranges;
 }
 
+// The self-loops the walk skips, once next, stops and first_action are filled; and, without a
+// walk table, the states on which the walk leaves its inner loop and the skipping states'
+// block operands.
+template <table_set T>
+constexpr void mark_runs(dense_automaton<T> &a)
+{
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(T::last_state); ++s) {
+        a.run_bytes[s] = self_loop_ranges<T>(a, s);
+        a.skips_runs[s] = !a.stops[s] && a.first_action[s] != 0 && a.run_bytes[s].count != 0;
+    }
+    if constexpr (!dense_automaton<T>::has_walk_table) {
+        for (std::size_t s = 0; s < a.states; ++s) {
+            a.leaves[s] = a.stops[s] || a.skips_runs[s];
+        }
+        for (std::size_t s = 0; s < a.states; ++s) {
+            if (!a.skips_runs[s]) {
+                continue;
+            }
+            const auto &ranges = a.run_bytes[s];
+            for (std::size_t r = 0; r < 4; ++r) {
+                const std::size_t from = r < static_cast<std::size_t>(ranges.count) ? r : 0;
+                a.lanes[s].low[r].fill(ranges.low[from]);
+                a.lanes[s].width[r].fill(ranges.width[from]);
+            }
+        }
+    }
+}
+
 template <table_set T>
 consteval dense_automaton<T> expand()
 {
     dense_automaton<T> a{};
     constexpr const auto *rows = class_rows_of<T>.data();
     fill_automaton<T>(a, [](std::size_t s, int c) { return static_cast<int>(rows[s].data()[c]); });
-    for (std::size_t s = 1; s <= static_cast<std::size_t>(T::last_state); ++s) {
-        a.run_bytes[s] = self_loop_ranges<T>(a, s);
-        a.skips_runs[s] = !a.stops[s] && a.first_action[s] != 0 && a.run_bytes[s].count != 0;
-    }
+    mark_runs<T>(a);
     std::uint16_t *const walk = a.walk_table.data();
     const bool *const stops = a.stops.data();
     const bool *const skips = a.skips_runs.data();
@@ -189,6 +223,7 @@ inline void prepare_automaton()
             fill_automaton<T>(yy_filled_automaton<T>, [](std::size_t s, int c) {
                 return s == 0 ? T::jam_state : transition<T>(static_cast<int>(s), c);
             });
+            mark_runs<T>(yy_filled_automaton<T>);
             yy_automaton_filled<T> = true;
         }
     }

@@ -112,6 +112,16 @@ namespace tablescan {
 //     any action runs, and the next scan would put the byte under the 0 back at once; the
 //     paths that could read them first, the walk that handles 0 bytes (refills, yywrap, fatal
 //     errors) and the token limit of a word, finish that set-up first (finish_echoed_token).
+// 13. Sets filled at the first scan skip runs too (3): the first yylex marks the same self-loop
+//     states and byte ranges as the expansion when compiled (mark_runs), with a leave flag by
+//     state standing for the walk table's leave bit (2), so the walk's inner loop still has one
+//     test a byte, and each range's bounds in all 16 lanes for the block compares. A skip looks
+//     at up to 8 bytes one by one before its blocks; either way it ends at the first byte that
+//     does not keep the state, so the stack and the fall-back are as in 3.
+// 14. input() (character_input.hpp) takes a byte inline when the scanner is set up and the
+//     held byte is not 0, and calls the plain function otherwise. Invariant: a held byte other
+//     than 0 is no sentinel, so the plain function would make no refill and only the stores
+//     made inline (the 0 in its place, the next byte held, the position, the line count).
 
 namespace detail {
 

@@ -134,6 +134,59 @@ skip_run(std::size_t s, const unsigned char *p, const unsigned char *end, std::i
     return run_end;
 }
 
+// skip_run_of for a set without a walk table, from the byte ranges of the automaton filled at
+// the first scan, past the bytes that skip_filled_run has looked at: the same run end, by the
+// same block loads, four ranges a block.
+template <table_set T>
+[[gnu::noinline]] const unsigned char *skip_long_run(std::size_t s, const unsigned char *p,
+                                                     [[maybe_unused]] const unsigned char *end)
+{
+    const auto &a = automaton<T>();
+    const auto *const row = a.next[s].data();
+#if defined(__SSE2__)
+    const auto &lanes = a.lanes[s];
+    const auto operand = [](const std::array<std::uint8_t, 16> &bytes) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes.data()));
+    };
+    const __m128i low0 = operand(lanes.low[0]), width0 = operand(lanes.width[0]);
+    const __m128i low1 = operand(lanes.low[1]), width1 = operand(lanes.width[1]);
+    const __m128i low2 = operand(lanes.low[2]), width2 = operand(lanes.width[2]);
+    const __m128i low3 = operand(lanes.low[3]), width3 = operand(lanes.width[3]);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i keeps = _mm_or_si128(
+            _mm_or_si128(bytes_within(bytes, low0, width0), bytes_within(bytes, low1, width1)),
+            _mm_or_si128(bytes_within(bytes, low2, width2), bytes_within(bytes, low3, width3)));
+        const auto leaving = ~static_cast<unsigned>(_mm_movemask_epi8(keeps)) & 0xFFFFu;
+        if (leaving != 0) {
+            return p + __builtin_ctz(leaving);
+        }
+        p += 16;
+    }
+#endif
+    while (row[*p] == s) {
+        ++p;
+    }
+    return p;
+}
+
+// The first byte at or after p that does not keep state s, a skipping state of a set without a
+// walk table. Most runs are short (the rest of a word, a blank or two), so a few bytes are
+// looked at one by one before the blocks.
+template <table_set T>
+[[gnu::always_inline]] inline const unsigned char *
+skip_filled_run(std::size_t s, const unsigned char *p, const unsigned char *end)
+{
+    const auto *const row = automaton<T>().next[s].data();
+    for (int i = 0; i < 8; ++i) {
+        if (row[*p] != s) {
+            return p;
+        }
+        ++p;
+    }
+    return skip_long_run<T>(s, p, end);
+}
+
 // Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
 // of the stack, without pushing. A state entered here that accepts would make a token of more
 // than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
@@ -194,7 +247,6 @@ template <table_set T, bool known_to_fit>
             entry = walk_entry::row_of(s);
         }
     } else {
-        (void)end;
         const auto &a = automaton<T>();
         auto current = static_cast<std::size_t>(state);
         do {
@@ -208,7 +260,13 @@ template <table_set T, bool known_to_fit>
             }
             current = a.next[current][*p++];
             *q++ = static_cast<int32_t>(current);
-        } while (!a.stops[current]);
+            if (a.leaves[current]) [[unlikely]] {
+                if (!a.skips_runs[current]) {
+                    break;
+                }
+                p = skip_filled_run<T>(current, p, reinterpret_cast<const unsigned char *>(end));
+            }
+        } while (true);
     }
     cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
     sp = q;
