@@ -259,22 +259,30 @@ TEST(Input, ReadsAcrossTwoRefillsOfABufferPushedInTheAction)
     EXPECT_EQ(result, normal("[a](took 8200)" + blanks + "[tail]<\\n>$"));
 }
 
-// input and yyunput called before any buffer is current make one on yyin first, as yylex does.
+// input and yyunput called before any buffer is current make one on yyin first, as yylex does;
+// a newline that input returns then counts a line too.
 TEST(Input, WithNoCurrentBufferMakesOneOnYyin)
 {
     struct no_buffer_case {
         const char *name;
+        const char *bytes;
         void (*act)();
         const char *trace;
     };
     const no_buffer_case cases[] = {
-        {"input", [] { note("%c ", input()); }, "x [y]$"},
-        {"yyunput", [] { yyunput('q', nullptr); }, "[qxy]$"},
+        {"input", "xy", [] { note("%c ", input()); }, "x [y]$"},
+        {"input of a newline", "\nxy",
+         [] {
+             const int c = input();
+             note("%d line %d ", c, yylineno);
+         },
+         "10 line 2 [xy]$"},
+        {"yyunput", "xy", [] { yyunput('q', nullptr); }, "[qxy]$"},
     };
     for (const no_buffer_case &c : cases) {
         SCOPED_TRACE(c.name);
         const outcome result = run_in_child([&c] {
-            FILE *stream = stream_of("xy");
+            FILE *stream = stream_of(c.bytes);
             yyset_in(stream);
             c.act();
             scan_all();
