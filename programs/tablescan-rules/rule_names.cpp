@@ -91,9 +91,21 @@ bool is_keyword(std::string_view name)
     return std::find(std::begin(keywords), std::end(keywords), name) != std::end(keywords);
 }
 
+// The name between single quotes, built up in place: gcc 12 at -O3 warns falsely (-Wrestrict)
+// on a literal joined to a temporary string.
+static std::string in_quotes(std::string_view name)
+{
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '\'';
+    quoted += name;
+    quoted += '\'';
+    return quoted;
+}
+
 std::optional<std::string> rule_name_problem(std::string_view name)
 {
-    const std::string quoted = "'" + std::string(name) + "'";
+    const std::string quoted = in_quotes(name);
     if (!is_identifier(name)) {
         return "rule name " + quoted + " is not a C identifier";
     }
@@ -117,7 +129,7 @@ std::optional<std::string> rule_name_problem(std::string_view name)
 
 std::optional<std::string> type_name_problem(std::string_view name)
 {
-    const std::string quoted = "'" + std::string(name) + "'";
+    const std::string quoted = in_quotes(name);
     std::string_view rest = name;
     for (;;) {
         const auto colons = rest.find("::");
