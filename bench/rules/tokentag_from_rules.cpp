@@ -1,10 +1,10 @@
 // tokentag's scanner over tables compiled from its rules, for comparing the speed of compiled
-// tables with the hand-written ones in programs/tokentag: the same actions, the same output.
+// tables with the hand-written ones in programs/tokentag: the program's own rule declarations
+// (so the same actions and the same echoing rule), only the table set differs.
 #include <array>
-#include <cstdio>
-#include <optional>
 #include <string_view>
 
+#include "../../programs/tokentag/tokentag_scanner.hpp"
 #include "tablescan/rules.hpp"
 #include "tablescan/token_loop.hpp"
 
@@ -16,27 +16,8 @@ struct tokentag_rules {
 
 struct tokentag_scanner {
     using tables = tablescan::rule_tables<tokentag_rules>;
-    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
-
-    static constexpr bool echoes(int rule) { return rule == 3; }
-
-    [[gnu::always_inline]] static std::optional<int> action(int rule)
-    {
-        switch (rule) {
-        case 1:
-            tablescan::put_text("NUMBER\n", stdout);
-            break;
-        case 2:
-            tablescan::put_text("WORD\n", stdout);
-            break;
-        case 3:
-            tablescan::echo();
-            break;
-        default:
-            yy_fatal_error("fatal scanner internal error--no action found");
-        }
-        return std::nullopt;
-    }
+    static constexpr tablescan::runtime_variant variant = tokentag::scanner::variant;
+    static constexpr auto rules = tokentag::scanner::rules;
 };
 
 }  // namespace
