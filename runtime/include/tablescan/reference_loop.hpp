@@ -178,6 +178,7 @@ int reference_loop()
     using T = typename S::tables;
     static_assert(verify_table_set<T>());
     static_assert(detail::rules_match_tables<S>(), "one action per rule of the table set");
+    static_assert(detail::warn_of_ignored_echoes<S>());
     constexpr int end_of_buffer_action = T::num_rules + 1;
 
     if (yy_init == 0) {

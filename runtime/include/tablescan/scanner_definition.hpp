@@ -205,6 +205,35 @@ inline constexpr bool declares_echo_rules = [] {
     return false;
 }();
 
+// A scanner with one action may still carry an echoes(rule) function from before rules were
+// declared one by one. Nothing reads it, so its rules would quietly lose their echo runs: the
+// instantiation of the token loop warns.
+// clang-format off
+template <class S>
+concept has_echoes_function = requires(int rule) {
+    { S::echoes(rule) } -> std::convertible_to<bool>;
+};
+// clang-format on
+
+// A template, so that only a use for such a scanner warns.
+template <class S>
+[[deprecated("echoes(rule) is not read: declare the rules with tablescan::rule_actions, an "
+             "echo-only rule as tablescan::echo_token")]] constexpr bool
+ignored_echoes_function()
+{
+    return true;
+}
+
+template <scanner S>
+constexpr bool warn_of_ignored_echoes()
+{
+    if constexpr (has_one_action<S> && has_echoes_function<S>) {
+        return ignored_echoes_function<S>();
+    } else {
+        return true;
+    }
+}
+
 template <scanner S>
 constexpr bool rules_match_tables()
 {

@@ -620,6 +620,7 @@ int fast_loop()
     using T = typename S::tables;
     static_assert(verify_table_set<T>());
     static_assert(detail::rules_match_tables<S>(), "one action per rule of the table set");
+    static_assert(detail::warn_of_ignored_echoes<S>());
     prepare_automaton<T>();
     const auto &a = automaton<T>();
 
