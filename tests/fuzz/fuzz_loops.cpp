@@ -1,6 +1,6 @@
 // The fast token loop against the reference loop on the fuzzer's bytes. The first byte picks
-// the scanner (wordtally's or moreecho's rules, a keyword trie of some hundreds of states, or the
-// C tokens of examples/, a large set whose walk skips runs),
+// the scanner (wordtally's, moreecho's or tokentag's rules, a keyword trie of some hundreds of
+// states, or the C tokens of examples/, a large set whose walk skips runs),
 // the rest is the input, scanned from memory and then, after yylex_destroy, from a stream. Each
 // loop's run gives a record of every action (rule, yyleng, yylineno, yytext), the bytes written
 // to yyout, and the fatal message if one ended it (a handler turns it into an exception); the
@@ -17,6 +17,7 @@
 #include "c_tokens.hpp"
 #include "moreecho/moreecho_scanner.hpp"
 #include "tablescan/token_loop.hpp"
+#include "tokentag/tokentag_scanner.hpp"
 #include "trie_200.hpp"
 #include "wordtally/wordtally_scanner.hpp"
 
@@ -104,6 +105,10 @@ std::string scan(const std::string &bytes, bool from_stream)
         yy_scan_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     yyset_out(out);
+    // tokentag's actions write their lines to stdout: into the same record as the echoes, so
+    // that their order is compared too.
+    FILE *const saved_stdout = stdout;
+    stdout = out;
     std::string ending = "end";
     try {
         scan_to_the_end<S, fast>();
@@ -111,6 +116,7 @@ std::string scan(const std::string &bytes, bool from_stream)
         ending = e.what();
     }
     yylex_destroy();
+    stdout = saved_stdout;
     std::fclose(out);
     if (in != nullptr) {
         std::fclose(in);
@@ -178,16 +184,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     yyset_fatal_handler(throw_fatal);
     const std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         compare<recorded<wordtally::scanner>>(bytes);
         break;
     case 1:
         compare<recorded<moreecho::scanner>>(bytes);
         break;
+    case 3:
+        compare<recorded<tokentag::scanner>>(bytes);
+        break;
     default:
-        // The trie's share split with the C tokens: a first byte of 5 modulo 6 picks them.
-        if (data[0] % 6 == 5) {
+        // The trie's share split with the C tokens: a first byte of 6 modulo 8 picks them.
+        if (data[0] % 8 == 6) {
             compare<c_tokens_scanner>(bytes);
         } else {
             compare<trie_scanner>(bytes);
