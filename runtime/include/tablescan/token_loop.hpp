@@ -129,6 +129,12 @@ namespace tablescan {
 //     compares equal. Invariant: reading them again would give exactly those locals. Where the
 //     compiler cannot prove it (an action that calls out, or writes through a pointer) the
 //     comparison folds away unused and the loop reads the state again, as before.
+// 16. The block compares of skips over byte ranges known when compiled (walk.hpp, 3 and 11)
+//     test a range with an addition and one signed compare: byte - low <= width unsigned is
+//     byte + (0x80 - low) <= width - 128 signed. Two ranges, the second the first with one bit
+//     more set in every byte (A-Z, a-z), are tested as one on the byte with that bit set: a
+//     byte that has it is tested as itself, one without it as itself plus the bit, which lies
+//     in the second range exactly when the byte lies in the first. The lanes are the same.
 
 namespace detail {
 
