@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,17 @@ struct trie_scanner_one_action {
     }
 };
 
+// wordtally's scanner as the program declares it, with its counters and the line count
+// recorded after each scan. Its word action makes no call, so the fast loop goes on from its
+// locals after it, which the recorded scanners' calls rule out.
+struct counted_wordtally : wordtally::scanner {
+    static void report()
+    {
+        std::fprintf(stderr, "%lld words %lld chars %d lines\n", static_cast<long long>(num_words),
+                     static_cast<long long>(num_chars), static_cast<int>(yylineno));
+    }
+};
+
 enum class loop { fast, reference };
 
 template <class S>
@@ -105,6 +117,9 @@ void scan_to_the_end(loop which)
 {
     while ((which == loop::fast ? tablescan::fast_loop<S>() : tablescan::reference_loop<S>()) !=
            0) {
+    }
+    if constexpr (requires { S::report(); }) {
+        S::report();
     }
 }
 
@@ -186,7 +201,9 @@ const std::vector<std::string> common_inputs = {
     "\n\n\n",
 };
 
-template <class P>
+// The program's scanner with its actions recorded, with and without its echo runs, and
+// also as declared, if unrecorded is given.
+template <class P, class unrecorded = void>
 void expect_program_loops_agree(const std::vector<std::string> &pieces)
 {
     std::vector<std::string> inputs = common_inputs;
@@ -197,6 +214,9 @@ void expect_program_loops_agree(const std::vector<std::string> &pieces)
         SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
         expect_same_runs<recorded<P, true>>(inputs[i]);
         expect_same_runs<recorded<P, false>>(inputs[i]);
+        if constexpr (!std::is_void_v<unrecorded>) {
+            expect_same_runs<unrecorded>(inputs[i]);
+        }
     }
 }
 
@@ -204,7 +224,7 @@ const std::string nul(1, '\0');
 
 TEST(Differential, Wordtally)
 {
-    expect_program_loops_agree<wordtally::scanner>(
+    expect_program_loops_agree<wordtally::scanner, counted_wordtally>(
         {"word", "Words", " ", "\n", "a", nul, "\xe9t\xe9", "..", std::string(300, 'z'), "9"});
 }
 

@@ -122,6 +122,19 @@ namespace tablescan {
 //     held byte is not 0, and calls the plain function otherwise. Invariant: a held byte other
 //     than 0 is no sentinel, so the plain function would make no refill and only the stores
 //     made inline (the 0 in its place, the next byte held, the position, the line count).
+// 15. After a word's action the scan goes on from the locals (10) when the compiler proves that
+//     the action left the scan position, the held byte and the kept text's length as the set-up
+//     stored them (__builtin_constant_p of the comparison, true only where the action's every
+//     store is in view and none of them can reach those variables), and the start state
+//     compares equal. Invariant: reading them again would give exactly those locals. Where the
+//     compiler cannot prove it (an action that calls out, or writes through a pointer) the
+//     comparison folds away unused and the loop reads the state again, as before.
+// 16. The block compares of skips over byte ranges known when compiled (walk.hpp, 3 and 11)
+//     test a range with an addition and one signed compare: byte - low <= width unsigned is
+//     byte + (0x80 - low) <= width - 128 signed. Two ranges, the second the first with one bit
+//     more set in every byte (A-Z, a-z), are tested as one on the byte with that bit set: a
+//     byte that has it is tested as itself, one without it as itself plus the bit, which lies
+//     in the second range exactly when the byte lies in the first. The lanes are the same.
 
 namespace detail {
 
@@ -474,10 +487,11 @@ template <scanner S>
 
 // A word from the word state F (11), with no kept text: the bytes that keep its run state from
 // bp + 1 on, then a byte that leads nowhere. The states, the actions and the accept lists are
-// known when compiled. Sets the token up and runs its action; false when that byte is 0, and
+// known when compiled. Sets the token up and runs its action, and lets the scan go on from the
+// locals after an action that provably leaves them true (15); false when that byte is 0, and
 // the walk decides.
 template <scanner S, std::size_t F>
-[[gnu::always_inline]] inline bool word_token(const char *end, scan_state &scan,
+[[gnu::always_inline]] inline bool word_token(const char *end, int start, scan_state &scan,
                                               std::optional<int> &result, step &next)
 {
     using T = typename S::tables;
@@ -528,29 +542,40 @@ template <scanner S, std::size_t F>
     } else {
         next = run_action<S>(one_byte ? action_F : action_R, cp, held, scan, result);
     }
+    // An action that the compiler sees leave the scan state as the set-up stored it (15).
+    const bool unchanged = (yy_c_buf_p == cp) & (yy_hold_char == held) & (yy_more_offset == 0);
+    if (next == step::read_again && __builtin_constant_p(unchanged) && unchanged &&
+        yy_start == start) {
+        scan.bp = cp;
+        scan.held = held;
+        scan.kept = 0;
+        next = step::scan_on;
+    }
     return true;
 }
 
 template <scanner S, std::size_t... I>
 [[gnu::always_inline]] inline bool
 word_tokens([[maybe_unused]] int first, [[maybe_unused]] const char *end,
-            [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
-            [[maybe_unused]] step &next, std::index_sequence<I...>)
+            [[maybe_unused]] int start, [[maybe_unused]] scan_state &scan,
+            [[maybe_unused]] std::optional<int> &result, [[maybe_unused]] step &next,
+            std::index_sequence<I...>)
 {
     [[maybe_unused]] constexpr auto words = word_state_list<typename S::tables>().first;
-    return ((first == words[I] && word_token<S, words[I]>(end, scan, result, next)) || ...);
+    return ((first == words[I] && word_token<S, words[I]>(end, start, scan, result, next)) || ...);
 }
 
 // Sets up and runs a word when first is a word state; false otherwise, or when the walk must
 // decide.
 template <scanner S>
-[[gnu::always_inline]] inline bool word(int first, const char *end, scan_state &scan,
+[[gnu::always_inline]] inline bool word(int first, const char *end, int start, scan_state &scan,
                                         std::optional<int> &result, step &next)
 {
     using T = typename S::tables;
     if constexpr (dense_automaton<T>::when_compiled) {
         constexpr std::size_t count = word_state_list<T>().second;
-        return word_tokens<S>(first, end, scan, result, next, std::make_index_sequence<count>{});
+        return word_tokens<S>(first, end, start, scan, result, next,
+                              std::make_index_sequence<count>{});
     } else {
         return false;
     }
@@ -674,7 +699,7 @@ int fast_loop()
                     detail::set_up_token<T, true>(scan.bp, cp, first, action, scan.kept);
                 next = detail::run_action<S>(action, cp, held, scan, result);
             } else if (scan.kept != 0 || !detail::word<S>(first, detail::current_valid_end(scan.bp),
-                                                          scan, result, next)) {
+                                                          start, scan, result, next)) {
                 detail::finish_echoed_token<S>(scan.echoed);
                 if (yy_state_buf == nullptr) [[unlikely]] {
                     // Torn down by an action: set up afresh and scan again.

@@ -73,17 +73,66 @@ template <std::uint8_t byte>
     return _mm_cmpeq_epi8(_mm_min_epu8(d, width), d);
 }
 
-// The lanes whose byte keeps state S: those in any of its byte ranges, R the ranges' indices.
-// The ranges' number and bounds are known when compiled, so each test is two loads of constant
-// data and four operations.
+// The byte ranges of a state as the block compares test them, each with a bit to set in the
+// byte before its test, or 0.
+struct folded_ranges {
+    int count = 0;
+    std::array<std::uint8_t, 4> low{};
+    std::array<std::uint8_t, 4> width{};
+    std::array<std::uint8_t, 4> fold{};
+};
+
+// The byte ranges of state S as the block compares test them. Two ranges of which the second is
+// the first with one bit m more set in every byte (A-Z and a-z) are tested as one, on byte | m:
+// a byte with m set is tested as itself, one without it as byte + m, which lies in the second
+// range exactly when the byte lies in the first. Three or four ranges are tested apart (see the
+// performance notes).
+template <table_set T, std::size_t S>
+consteval folded_ranges fold_ranges()
+{
+    constexpr auto ranges = automaton_of<T>.run_bytes[S];
+    folded_ranges folded{ranges.count, ranges.low, ranges.width, {}};
+    if (ranges.count == 2) {
+        const unsigned low = ranges.low[0];
+        const unsigned high = low + ranges.width[0];
+        const unsigned m = static_cast<unsigned>(ranges.low[1]) - low;
+        // m one bit, clear in low, and the bits from m up the same in low and high: m is clear
+        // in every byte of the first range and set in every byte of the second.
+        if (ranges.low[1] > low && (m & (m - 1)) == 0 && ranges.width[1] == ranges.width[0] &&
+            (low & m) == 0 && (low & ~(m - 1)) == (high & ~(m - 1))) {
+            folded = {1, {ranges.low[1]}, {ranges.width[1]}, {static_cast<std::uint8_t>(m)}};
+        }
+    }
+    return folded;
+}
+
+// The lanes whose byte, with the bit fold set, lies in low to low + width. byte - low <= width
+// unsigned is (byte - low) ^ 0x80 <= width ^ 0x80 signed, and (byte - low) ^ 0x80 is
+// byte + (0x80 - low); width is below 255, since no state keeps the byte 0, so the test is an
+// addition and one signed compare with width - 127.
+template <std::uint8_t low, std::uint8_t width, std::uint8_t fold>
+[[gnu::always_inline]] inline __m128i bytes_within_constants(__m128i bytes)
+{
+    static_assert(width < 255);
+    if constexpr (fold != 0) {
+        bytes = _mm_or_si128(bytes, every_lane<fold>());
+    }
+    const __m128i shifted =
+        _mm_add_epi8(bytes, every_lane<static_cast<std::uint8_t>(0x80 - low)>());
+    return _mm_cmpgt_epi8(every_lane<static_cast<std::uint8_t>(width - 127)>(), shifted);
+}
+
+// The lanes whose byte keeps state S: those in any of its byte ranges, R the indices of its
+// folded ranges. The ranges' number and bounds are known when compiled, so each test is two
+// loads of constant data and two operations, a folded one a load and an operation more.
 template <table_set T, std::size_t S, std::size_t... R>
 [[gnu::always_inline]] inline __m128i kept_lanes([[maybe_unused]] __m128i bytes,
                                                  std::index_sequence<R...>)
 {
-    [[maybe_unused]] constexpr auto ranges = automaton_of<T>.run_bytes[S];
+    [[maybe_unused]] constexpr folded_ranges ranges = fold_ranges<T, S>();
     __m128i keeps = _mm_setzero_si128();
     ((keeps = _mm_or_si128(
-          keeps, bytes_within(bytes, every_lane<ranges.low[R]>(), every_lane<ranges.width[R]>()))),
+          keeps, bytes_within_constants<ranges.low[R], ranges.width[R], ranges.fold[R]>(bytes))),
      ...);
     return keeps;
 }
@@ -103,7 +152,7 @@ inline const unsigned char *skip_run_of(const unsigned char *p,
         return p;
     }
 #if defined(__SSE2__)
-    constexpr auto ranges = a.run_bytes[S];
+    constexpr folded_ranges ranges = fold_ranges<T, S>();
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i keeps = kept_lanes<T, S>(
