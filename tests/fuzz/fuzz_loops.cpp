@@ -122,6 +122,9 @@ std::string scan(const std::string &bytes, bool from_stream)
         std::fclose(in);
     }
     std::string result = records + "|" + std::string(written, written_size) + "|" + ending;
+    if constexpr (requires { S::report(); }) {
+        result += "|" + S::report();
+    }
     std::free(written);
     return result;
 }
@@ -131,6 +134,8 @@ std::string scan(const std::string &bytes, bool from_stream)
 template <class S, bool fast>
 std::string run(const std::string &bytes)
 {
+    num_words = 0;
+    num_chars = 0;
     yy_more_offset = 0;
     yy_prev_more_offset = 0;
     yy_hold_char = 0;
@@ -155,6 +160,17 @@ void compare(const std::string &bytes)
         std::abort();
     }
 }
+
+// wordtally's scanner as the program declares it, its counters and line count reported after
+// each scan: its word action makes no call, so the fast loop goes on from its locals after it,
+// which the recorded scanners' calls rule out.
+struct counted_wordtally : wordtally::scanner {
+    static std::string report()
+    {
+        return std::to_string(num_words) + " words " + std::to_string(num_chars) + " chars " +
+               std::to_string(yylineno) + " lines";
+    }
+};
 
 // Every rule of the C tokens recorded, the catch-all rule an echo.
 struct c_tokens_scanner {
@@ -186,7 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
     switch (data[0] % 4) {
     case 0:
-        compare<recorded<wordtally::scanner>>(bytes);
+        // A first byte of 4 modulo 8 picks the scanner as the program declares it.
+        if (data[0] % 8 == 4) {
+            compare<counted_wordtally>(bytes);
+        } else {
+            compare<recorded<wordtally::scanner>>(bytes);
+        }
         break;
     case 1:
         compare<recorded<moreecho::scanner>>(bytes);
