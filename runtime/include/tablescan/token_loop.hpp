@@ -218,6 +218,23 @@ template <table_set T>
     return buffer != nullptr ? buffer->chars + yy_n_chars + 2 : bp;
 }
 
+// What every token set-up stores once yytext holds the token: the token of length bytes from bp
+// to cp, behind kept bytes of kept text, terminated in the buffer with held, the byte at cp,
+// kept aside; accepting is the state whose accept list gave the action.
+template <table_set T>
+[[gnu::always_inline]] inline void store_token(char *bp, char *cp, char held, int accepting,
+                                               std::ptrdiff_t length, int32_t kept)
+{
+    *cp = '\0';
+    yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
+    yy_hold_char = held;
+    yytext_ptr = bp;
+    yyleng = static_cast<int32_t>(length) + kept;
+    yy_prev_more_offset = kept;
+    yy_more_offset = 0;
+    yy_c_buf_p = cp;
+}
+
 // The token set-up of every match: copies the bytes from bp to cp behind the kept text into
 // yytext, terminates the token in the buffer and counts its newlines if its action is a rule
 // whose text can hold one. accepting is the state whose accept list gave the action.
@@ -245,15 +262,8 @@ template <table_set T, bool one_byte_rule>
     } else {
         copy_token(yytext + kept, bp, text_length);
     }
-    yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
     const char held = *cp;
-    yy_hold_char = held;
-    *cp = '\0';
-    yytext_ptr = bp;
-    yyleng = static_cast<int32_t>(length) + kept;
-    yy_prev_more_offset = kept;
-    yy_more_offset = 0;
-    yy_c_buf_p = cp;
+    store_token<T>(bp, cp, held, accepting, length, kept);
     const auto counts_lines = [action] {
         return T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
     };
@@ -283,14 +293,7 @@ template <table_set T>
         }
         copy_token(yytext + kept, bp, length);
     }
-    *cp = '\0';
-    yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
-    yy_hold_char = held;
-    yytext_ptr = bp;
-    yyleng = static_cast<int32_t>(length) + kept;
-    yy_prev_more_offset = kept;
-    yy_more_offset = 0;
-    yy_c_buf_p = cp;
+    store_token<T>(bp, cp, held, accepting, length, kept);
     if (T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
         yylineno += count_newlines(bp, length);
     }
