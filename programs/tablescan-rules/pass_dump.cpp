@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rules_tool {
 namespace {
@@ -42,22 +43,42 @@ std::string set_text(const tr::byte_set &s)
     return count == 1 ? ranges : "[" + ranges + "]";
 }
 
-std::string tree_text(const tr::syntax_tree &t, int n)
+// A tree as nested forms, walked with an explicit stack so that a long literal or a deep stack
+// of repetitions cannot overflow the call stack.
+std::string tree_text(const tr::syntax_tree &t, int root)
 {
-    const tr::syntax_node &node = t.nodes[static_cast<std::size_t>(n)];
-    switch (node.kind) {
-    case tr::node_kind::bytes:
-        return set_text(node.set);
-    case tr::node_kind::concat:
-        return "(concat " + tree_text(t, node.left) + " " + tree_text(t, node.right) + ")";
-    case tr::node_kind::alternation:
-        return "(or " + tree_text(t, node.left) + " " + tree_text(t, node.right) + ")";
-    case tr::node_kind::repeat:
-        return "(repeat " + std::to_string(node.min) + " " +
-               (node.max == -1 ? std::string("inf") : std::to_string(node.max)) + " " +
-               tree_text(t, node.left) + ")";
+    std::string text;
+    // Nodes to write; -1 stands for a closing parenthesis, -2 for a blank.
+    std::vector<int> stack{root};
+    while (!stack.empty()) {
+        const int item = stack.back();
+        stack.pop_back();
+        if (item < 0) {
+            text += item == -1 ? ")" : " ";
+            continue;
+        }
+        const tr::syntax_node &node = t.nodes[static_cast<std::size_t>(item)];
+        switch (node.kind) {
+        case tr::node_kind::bytes:
+            text += set_text(node.set);
+            continue;
+        case tr::node_kind::concat:
+        case tr::node_kind::alternation:
+            text += node.kind == tr::node_kind::concat ? "(concat " : "(or ";
+            stack.push_back(-1);
+            stack.push_back(node.right);
+            stack.push_back(-2);  // the blank between the operands
+            stack.push_back(node.left);
+            continue;
+        case tr::node_kind::repeat:
+            text += "(repeat " + std::to_string(node.min) + " " +
+                    (node.max == -1 ? std::string("inf") : std::to_string(node.max)) + " ";
+            stack.push_back(-1);
+            stack.push_back(node.left);
+            continue;
+        }
     }
-    return "";
+    return text;
 }
 
 std::string positions_text(const std::uint64_t *set, int words)

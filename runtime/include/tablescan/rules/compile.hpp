@@ -165,7 +165,10 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
         }
     }
 
-    const minimal_automaton minimal = minimise(subsets.dfa);
+    // The compile-time route's automata are small, and Moore's refinement costs the constexpr
+    // evaluators fewer steps on them; both find the same automaton.
+    const minimal_automaton minimal =
+        minimise(subsets.dfa, budgeted ? refinement::rounds : refinement::splitters);
     seen(minimal);
 
     const class_table classes = build_classes(minimal, list, rules);

@@ -1,7 +1,7 @@
 // The minimise pass: the automaton of the subset construction made minimal. Blocks that lead
 // everywhere alike are joined into one column before minimising (to make it cheaper) and after
-// (where more of them do); states are merged by partition refinement (Moore), starting from the
-// winners.
+// (where more of them do); states are merged by partition refinement, starting from the winners:
+// Hopcroft's, O(n log n), with Moore's plain one beside it.
 #ifndef TABLESCAN_RULES_MINIMISE_HPP
 #define TABLESCAN_RULES_MINIMISE_HPP
 
@@ -64,40 +64,47 @@ constexpr block_automaton merge_columns(const block_automaton &dfa, std::vector<
     return out;
 }
 
-// The minimal automaton equivalent to dfa, in which the start state stays a state of its own:
-// states renumbered in order of first reach from the start state (0), blocks kept.
-constexpr block_automaton minimise_states(const block_automaton &dfa)
+namespace detail {
+
+// The automaton's successors with the dead state made explicit as state dfa.states, its own
+// successor on every block.
+constexpr std::vector<int> explicit_successors(const block_automaton &dfa)
 {
     const int n = dfa.states;
-    const int dead = n;  // an explicit dead state, its own successor on every block
-    const int total = n + 1;
-    const int blocks = dfa.blocks;
-    // Successors with the dead state made explicit.
-    std::vector<int> succ_table(static_cast<std::size_t>(total * blocks), dead);
-    int *succ = succ_table.data();
-    for (int i = 0; i < n * blocks; ++i) {
-        succ[i] = dfa.next[static_cast<std::size_t>(i)] < 0 ? dead
-                                                            : dfa.next[static_cast<std::size_t>(i)];
+    std::vector<int> succ(static_cast<std::size_t>((n + 1) * dfa.blocks), n);
+    for (int i = 0; i < n * dfa.blocks; ++i) {
+        const int to = dfa.next[static_cast<std::size_t>(i)];
+        succ[static_cast<std::size_t>(i)] = to < 0 ? n : to;
     }
-    std::vector<int> part_v(static_cast<std::size_t>(total), 0);
-    int *part = part_v.data();
+    return succ;
+}
+
+// The partition both refinements start from: states by their winner, the dead state with those
+// that win nothing, the start state alone. Returns the number of parts.
+constexpr int initial_parts(const block_automaton &dfa, int *part)
+{
+    const int n = dfa.states;
+    int most = 0;
+    for (const int w : dfa.winner) {
+        most = w > most ? w : most;
+    }
+    std::vector<int> id(static_cast<std::size_t>(most) + 2, -1);
     int parts = 0;
-    {
-        // Initial partition: the winner, the start state alone.
-        int most = 0;
-        for (const int w : dfa.winner) {
-            most = w > most ? w : most;
+    for (int s = 0; s <= n; ++s) {
+        const int key = s == 0 ? most + 1 : (s == n ? 0 : dfa.winner[static_cast<std::size_t>(s)]);
+        if (id[static_cast<std::size_t>(key)] == -1) {
+            id[static_cast<std::size_t>(key)] = parts++;
         }
-        std::vector<int> id(static_cast<std::size_t>(most) + 2, -1);
-        for (int s = 0; s < total; ++s) {
-            const int key =
-                s == 0 ? most + 1 : (s == dead ? 0 : dfa.winner[static_cast<std::size_t>(s)]);
-            if (id[static_cast<std::size_t>(key)] == -1) {
-                id[static_cast<std::size_t>(key)] = parts++;
-            }
-            part[s] = id[static_cast<std::size_t>(key)];
-        }
+        part[s] = id[static_cast<std::size_t>(key)];
     }
+    return parts;
+}
+
+// Moore's refinement: every state's signature (its part and its successors' parts) recomputed
+// until the number of parts stops growing. Plain and cheap to evaluate at compile time, but one
+// round per state on a long chain: quadratic in the number of states. Returns the parts.
+constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part, int parts)
+{
     const int width = blocks + 1;
     std::vector<int> signature_v(static_cast<std::size_t>(total * width), 0);
     int *signature = signature_v.data();
@@ -138,11 +145,130 @@ constexpr block_automaton minimise_states(const block_automaton &dfa)
         }
         parts = next_parts;
         if (stable) {
-            break;
+            return parts;
         }
     }
-    // Renumber the parts by first reach from the start state, leaving out the dead state's.
-    const int dead_part = part[dead];
+}
+
+// Hopcroft's refinement: parts are split by (part, block) splitters, and of the two halves of a
+// split only the smaller is queued again where the whole was not queued, so each state enters
+// O(log n) splitters per block: O(blocks n log n) whatever the shape. Returns the parts.
+constexpr int refine_by_splitters(const int *succ, int total, int blocks, int *part, int parts)
+{
+    // The predecessors of each (block, state), grouped by a counting sort.
+    const auto keys = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(total);
+    std::vector<int> pred_start(keys + 1, 0);
+    for (int s = 0; s < total; ++s) {
+        for (int b = 0; b < blocks; ++b) {
+            ++pred_start[static_cast<std::size_t>(b * total + succ[s * blocks + b]) + 1];
+        }
+    }
+    for (std::size_t k = 0; k < keys; ++k) {
+        pred_start[k + 1] += pred_start[k];
+    }
+    std::vector<int> pred(keys, 0);
+    {
+        std::vector<int> fill(pred_start.begin(), pred_start.end() - 1);
+        for (int s = 0; s < total; ++s) {
+            for (int b = 0; b < blocks; ++b) {
+                pred[static_cast<std::size_t>(
+                    fill[static_cast<std::size_t>(b * total + succ[s * blocks + b])]++)] = s;
+            }
+        }
+    }
+    // The parts as ranges of one array of states; a state's place in it.
+    const auto n = static_cast<std::size_t>(total);
+    std::vector<int> elems(n, 0), place(n, 0), first(n + 1, 0), end(n + 1, 0), marked(n + 1, 0);
+    {
+        std::vector<int> size(static_cast<std::size_t>(parts) + 1, 0);
+        for (int s = 0; s < total; ++s) {
+            ++size[static_cast<std::size_t>(part[s]) + 1];
+        }
+        for (int p = 0; p < parts; ++p) {
+            size[static_cast<std::size_t>(p) + 1] += size[static_cast<std::size_t>(p)];
+            first[static_cast<std::size_t>(p)] = size[static_cast<std::size_t>(p)];
+            end[static_cast<std::size_t>(p)] = size[static_cast<std::size_t>(p)];
+        }
+        for (int s = 0; s < total; ++s) {
+            const int i = end[static_cast<std::size_t>(part[s])]++;
+            elems[static_cast<std::size_t>(i)] = s;
+            place[static_cast<std::size_t>(s)] = i;
+        }
+    }
+    std::vector<char> queued(n * static_cast<std::size_t>(blocks), false);
+    std::vector<int> work;  // splitters as part * blocks + block
+    for (int p = 0; p < parts; ++p) {
+        for (int b = 0; b < blocks; ++b) {
+            work.push_back(p * blocks + b);
+            queued[static_cast<std::size_t>(p * blocks + b)] = true;
+        }
+    }
+    std::vector<int> splitter, touched;
+    while (!work.empty()) {
+        const int item = work.back();
+        work.pop_back();
+        queued[static_cast<std::size_t>(item)] = false;
+        const int p = item / blocks;
+        const int b = item % blocks;
+        // The splitter's states are copied first: marking moves states inside their parts.
+        splitter.assign(elems.begin() + first[static_cast<std::size_t>(p)],
+                        elems.begin() + end[static_cast<std::size_t>(p)]);
+        for (const int t : splitter) {
+            const auto key = static_cast<std::size_t>(b * total + t);
+            for (int i = pred_start[key]; i < pred_start[key + 1]; ++i) {
+                const int s = pred[static_cast<std::size_t>(i)];
+                const auto q = static_cast<std::size_t>(part[s]);
+                if (marked[q] == 0) {
+                    touched.push_back(static_cast<int>(q));
+                }
+                // Move s to the marked front of its part.
+                const int to = first[q] + marked[q]++;
+                const int other = elems[static_cast<std::size_t>(to)];
+                const int from = place[static_cast<std::size_t>(s)];
+                elems[static_cast<std::size_t>(to)] = s;
+                place[static_cast<std::size_t>(s)] = to;
+                elems[static_cast<std::size_t>(from)] = other;
+                place[static_cast<std::size_t>(other)] = from;
+            }
+        }
+        for (const int qi : touched) {
+            const auto q = static_cast<std::size_t>(qi);
+            const int m = marked[q];
+            marked[q] = 0;
+            if (first[q] + m == end[q]) {
+                continue;  // every state of the part leads into the splitter
+            }
+            // The marked states become a new part r.
+            const auto r = static_cast<std::size_t>(parts++);
+            first[r] = first[q];
+            end[r] = first[q] + m;
+            first[q] += m;
+            for (int i = first[r]; i < end[r]; ++i) {
+                part[elems[static_cast<std::size_t>(i)]] = static_cast<int>(r);
+            }
+            const bool r_smaller = end[r] - first[r] <= end[q] - first[q];
+            for (int c = 0; c < blocks; ++c) {
+                const auto qc = q * static_cast<std::size_t>(blocks) + static_cast<std::size_t>(c);
+                const auto rc = r * static_cast<std::size_t>(blocks) + static_cast<std::size_t>(c);
+                const std::size_t add = queued[qc] || r_smaller ? rc : qc;
+                if (!queued[add]) {
+                    queued[add] = true;
+                    work.push_back(static_cast<int>(add));
+                }
+            }
+        }
+        touched.clear();
+    }
+    return parts;
+}
+
+// The minimal automaton of dfa from its coarsest stable partition: parts renumbered in order of
+// first reach from the start state (0), the dead state's part left out, blocks kept.
+constexpr block_automaton from_parts(const block_automaton &dfa, const int *succ, const int *part,
+                                     int parts)
+{
+    const int blocks = dfa.blocks;
+    const int dead_part = part[dfa.states];
     std::vector<int> number(static_cast<std::size_t>(parts), -1);
     std::vector<int> representative;
     number[static_cast<std::size_t>(part[0])] = 0;
@@ -175,17 +301,41 @@ constexpr block_automaton minimise_states(const block_automaton &dfa)
     return min;
 }
 
+}  // namespace detail
+
+// How minimise_states refines: by splitters (Hopcroft, O(n log n)), or by rounds (Moore, the
+// plain method it replaces, kept for the compile-time route, whose automata are small and whose
+// evaluation cost is measured, and for tests that compare the two).
+enum class refinement { splitters, rounds };
+
+// The minimal automaton equivalent to dfa, in which the start state stays a state of its own:
+// states renumbered in order of first reach from the start state (0), blocks kept. Both
+// refinements find the same coarsest partition, so they give the same automaton.
+constexpr block_automaton minimise_states(const block_automaton &dfa,
+                                          refinement how = refinement::splitters)
+{
+    const int total = dfa.states + 1;
+    const std::vector<int> succ = detail::explicit_successors(dfa);
+    std::vector<int> part(static_cast<std::size_t>(total), 0);
+    int parts = detail::initial_parts(dfa, part.data());
+    parts = how == refinement::splitters
+                ? detail::refine_by_splitters(succ.data(), total, dfa.blocks, part.data(), parts)
+                : detail::refine_by_rounds(succ.data(), total, dfa.blocks, part.data(), parts);
+    return detail::from_parts(dfa, succ.data(), part.data(), parts);
+}
+
 // The minimal automaton, over columns, and the column each block of the rule list went to.
 struct minimal_automaton {
     block_automaton dfa;
     std::vector<int> column_of_block;
 };
 
-constexpr minimal_automaton minimise(const block_automaton &dfa)
+constexpr minimal_automaton minimise(const block_automaton &dfa,
+                                     refinement how = refinement::splitters)
 {
     std::vector<int> before, after;
     minimal_automaton out;
-    out.dfa = merge_columns(minimise_states(merge_columns(dfa, before)), after);
+    out.dfa = merge_columns(minimise_states(merge_columns(dfa, before), how), after);
     out.column_of_block.assign(before.size(), 0);
     for (std::size_t b = 0; b < before.size(); ++b) {
         out.column_of_block[b] = after[static_cast<std::size_t>(before[b])];

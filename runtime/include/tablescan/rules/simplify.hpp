@@ -27,26 +27,93 @@ struct rule_list {
 
 namespace detail {
 
-// The number of positions of a subtree with its repetitions written out, saturating at limit.
-constexpr long long positions_of(const syntax_tree &t, int n, long long limit)
+// The nodes of the subtree under n, each after its operands. An explicit stack, so that no tree
+// shape, however deep, makes the walk recurse.
+constexpr std::vector<int> post_order(const syntax_tree &t, int n)
 {
-    const syntax_node &node = t.nodes[static_cast<std::size_t>(n)];
-    long long r = 0;
-    switch (node.kind) {
-    case node_kind::bytes:
-        r = 1;
-        break;
-    case node_kind::concat:
-    case node_kind::alternation:
-        r = positions_of(t, node.left, limit) + positions_of(t, node.right, limit);
-        break;
-    case node_kind::repeat: {
-        const long long copies = node.max == -1 ? (node.min > 0 ? node.min : 1) : node.max;
-        r = positions_of(t, node.left, limit) * copies;
-        break;
+    std::vector<int> order;
+    std::vector<int> stack{n};
+    std::vector<char> expanded(t.nodes.size(), false);
+    while (!stack.empty()) {
+        const int m = stack.back();
+        const syntax_node &node = t.nodes[static_cast<std::size_t>(m)];
+        if (node.kind == node_kind::bytes || expanded[static_cast<std::size_t>(m)]) {
+            stack.pop_back();
+            order.push_back(m);
+            continue;
+        }
+        expanded[static_cast<std::size_t>(m)] = true;
+        if (node.right >= 0) {
+            stack.push_back(node.right);
+        }
+        if (node.left >= 0) {
+            stack.push_back(node.left);
+        }
     }
+    return order;
+}
+
+// e{m,k}{n,j} as one repetition of e, where that matches the same strings: when the inner
+// minimum is 0 or 1 (the counts of e that can occur then run without a gap from m*n to k*j), or
+// when the inner repetition is unbounded and the outer one needs a copy (e{m,}{n,j} is
+// e{m*n,}). Stacked repetitions ("a+++") thus build one operand, not a chain of them.
+constexpr bool join_repetitions(syntax_node &outer, const syntax_node &inner)
+{
+    const bool gapless = inner.min <= 1 || (inner.max == -1 && outer.min >= 1);
+    if (!gapless) {
+        return false;
     }
-    return r > limit ? limit + 1 : r;
+    const long long min = static_cast<long long>(inner.min) * outer.min;
+    const long long max =
+        inner.max == -1 || outer.max == -1 ? -1 : static_cast<long long>(inner.max) * outer.max;
+    // Counts stay within what the position count saturates at.
+    if (min > max_positions || max > max_positions) {
+        return false;
+    }
+    outer.left = inner.left;
+    outer.min = static_cast<int>(min);
+    outer.max = static_cast<int>(max);
+    return true;
+}
+
+// Simplifies the tree in place and returns the number of positions of its root with the
+// repetitions written out, saturating at limit + 1. A repetition of something that matches only
+// the empty string becomes {0}, which writes out no copies: "(a{0}){255}" costs nothing.
+constexpr long long simplify_tree(syntax_tree &t, long long limit)
+{
+    if (t.root < 0) {
+        return 0;
+    }
+    std::vector<long long> count(t.nodes.size(), 0);
+    for (const int n : post_order(t, t.root)) {
+        syntax_node &node = t.nodes[static_cast<std::size_t>(n)];
+        long long r = 0;
+        switch (node.kind) {
+        case node_kind::bytes:
+            r = 1;
+            break;
+        case node_kind::concat:
+        case node_kind::alternation:
+            r = count[static_cast<std::size_t>(node.left)] +
+                count[static_cast<std::size_t>(node.right)];
+            break;
+        case node_kind::repeat: {
+            while (t.nodes[static_cast<std::size_t>(node.left)].kind == node_kind::repeat &&
+                   join_repetitions(node, t.nodes[static_cast<std::size_t>(node.left)])) {
+            }
+            const long long inner = count[static_cast<std::size_t>(node.left)];
+            if (inner == 0 || node.max == 0) {
+                node.min = 0;
+                node.max = 0;
+            }
+            const long long copies = node.max == -1 ? (node.min > 0 ? node.min : 1) : node.max;
+            r = inner * copies;
+            break;
+        }
+        }
+        count[static_cast<std::size_t>(n)] = r > limit ? limit + 1 : r;
+    }
+    return count[static_cast<std::size_t>(t.root)];
 }
 
 }  // namespace detail
@@ -101,13 +168,14 @@ constexpr std::array<int, 256> partition_bytes(const std::vector<byte_set> &sets
     return block_of;
 }
 
-// The rule list of the parsed trees.
+// The rule list of the parsed trees, simplified: stacked repetitions joined where that keeps
+// their strings, repetitions of what matches only the empty string left out.
 constexpr rule_list simplify(parsed_rules &&parsed)
 {
     rule_list list;
     std::vector<byte_set> sets;
-    for (const syntax_tree &t : parsed.trees) {
-        list.positions += detail::positions_of(t, t.root, max_positions);
+    for (syntax_tree &t : parsed.trees) {
+        list.positions += detail::simplify_tree(t, max_positions);
         for (const syntax_node &n : t.nodes) {
             if (n.kind == node_kind::bytes) {
                 sets.push_back(n.set);

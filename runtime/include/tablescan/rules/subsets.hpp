@@ -104,10 +104,11 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     std::vector<std::uint64_t> candidates_v(w, 0);
     std::uint64_t *candidates = candidates_v.data();
     std::vector<int> row(static_cast<std::size_t>(blocks), -1);
+    // The blocks whose moves the state being built has set, so that only those are read and
+    // cleared: a state of a long literal touches one or two blocks of hundreds.
+    std::vector<char> is_touched_v(static_cast<std::size_t>(blocks), false);
+    char *is_touched = is_touched_v.data();
     for (int s = 0; s < states; ++s) {
-        for (int i = 0; i < blocks * words; ++i) {
-            moves[i] = 0;
-        }
         int winner = 0;
         {
             const std::uint64_t *here = sets.data() + static_cast<std::size_t>(s) * w;
@@ -148,22 +149,20 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 const int p = wd * 64 + std::countr_zero(bits);
                 const std::uint64_t bit = std::uint64_t{1} << (p % 64);
                 for (int i = starts[p]; i < starts[p + 1]; ++i) {
-                    moves[block_list[i] * words + wd] |= bit;
+                    const int k = block_list[i];
+                    is_touched[k] = true;
+                    moves[k * words + wd] |= bit;
                 }
                 work += starts[p + 1] - starts[p] + 2;
             }
         }
         dfa.winner.push_back(winner);
         for (int k = 0; k < blocks; ++k) {
-            const std::uint64_t *m = moves + k * words;
-            bool any = false;
-            for (int i = 0; i < words; ++i) {
-                any = any || m[i] != 0;
-            }
-            if (!any) {
+            if (!is_touched[k]) {
                 row[static_cast<std::size_t>(k)] = -1;
                 continue;
             }
+            std::uint64_t *m = moves + k * words;
             work += 4 * (words + 2);
             int found = table.find_or_add(hash_of(m, words), states, same_set(m));
             if (found == -1) {
@@ -175,6 +174,10 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 sets.insert(sets.end(), m, m + words);
             }
             row[static_cast<std::size_t>(k)] = found;
+            for (int i = 0; i < words; ++i) {
+                m[i] = 0;
+            }
+            is_touched[k] = false;
         }
         dfa.next.insert(dfa.next.end(), row.begin(), row.end());
         work += blocks * 2;
