@@ -70,7 +70,11 @@ inline constexpr const char *const too_many_positions =
     "too many pattern positions (over 20000 with repetitions written out): split the rules";
 inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
-inline constexpr const char *const too_many_classes = "more than 256 byte classes";
+inline constexpr const char *const too_much_subset_work =
+    "the automaton takes more work to build than the build step allows (2^32 word operations): "
+    "split or simplify the rule";
+inline constexpr const char *const too_many_classes =
+    "more than 255 byte classes (the tables hold 256 with class 0, the end of the buffer)";
 inline constexpr const char *const too_many_entries =
     "more table entries than 16-bit tables hold (32767): split the rules";
 }  // namespace message
@@ -86,6 +90,11 @@ struct compile_time_budget {
     static constexpr long long subset_work = 8200;       // the subset construction's word work
     static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
 };
+
+// The run-time route's bound on the subset construction's work, in the word operations it
+// counts: some seconds of work, past which a rule list that heads for tens of thousands of heavy
+// states stops with a message naming the rule most of them are made of.
+inline constexpr long long max_subset_work = 1ll << 32;
 
 // Takes no notice of the passes' products.
 struct ignore_passes {
@@ -148,14 +157,17 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
 
     const subset_result subsets =
         build_subsets(ps, list, budgeted ? compile_time_budget::states : max_table_entry,
-                      budgeted ? compile_time_budget::subset_work : 0);
-    if (subsets.over_budget || (budgeted && subsets.too_many_states) ||
+                      budgeted ? compile_time_budget::subset_work : max_subset_work);
+    if ((budgeted && (subsets.over_budget || subsets.too_many_states)) ||
         (budgeted && static_cast<long long>(subsets.dfa.states) * list.blocks >
                          compile_time_budget::states_by_blocks)) {
         return fault(0, 0, message::too_large_for_compile_time);
     }
+    if (subsets.over_budget) {
+        return fault(subsets.heaviest_rule, 0, message::too_much_subset_work);
+    }
     if (subsets.too_many_states) {
-        return fault(0, 0, message::too_many_states);
+        return fault(subsets.heaviest_rule, 0, message::too_many_states);
     }
     seen(subsets);
     for (int rule = 1; rule < rules; ++rule) {

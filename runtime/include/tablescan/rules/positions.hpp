@@ -153,16 +153,28 @@ class position_builder {
         }
         return f;
     }
-    // e{n,m} as n copies followed by m - n optional ones; e{n,} as n copies (one at least) of
-    // which the last repeats.
+    // e{n,m} as n copies followed by m - n optional ones, nested as (e(e(e)?)?)? when e cannot
+    // be empty, so that each optional copy follows only the one before it: after j bytes of
+    // e{1,m} the automaton is at one copy, not at every copy from j on. e{n,} as n copies (one
+    // at least) of which the last repeats.
     constexpr fragment repeat(const syntax_tree &t, const syntax_node &node)
     {
         const int copies = node.max == -1 ? (node.min > 0 ? node.min : 1) : node.max;
         fragment f = empty();
         f.nullable = true;
+        fragment previous;  // the optional copy before this one
         for (int i = 0; i < copies; ++i) {
             fragment g = build(t, node.left);
+            if (i > node.min && !g.nullable) {
+                link(previous, g);
+                or_into(f.last.data(), g.last.data(), words());
+                previous = static_cast<fragment &&>(g);
+                continue;
+            }
             if (i >= node.min) {
+                if (!g.nullable) {
+                    previous = g;
+                }
                 g.nullable = true;
             }
             if (node.max == -1 && i == copies - 1) {

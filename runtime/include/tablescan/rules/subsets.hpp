@@ -36,9 +36,38 @@ struct rule_outcome {
 struct subset_result {
     block_automaton dfa;
     rule_outcome outcome;
-    bool over_budget = false;  // stopped: more than max_states states or more work than budget
-    bool too_many_states = false;
+    bool over_budget = false;      // stopped: more work than budget
+    bool too_many_states = false;  // stopped: more than max_states states
+    int heaviest_rule = 0;         // when stopped: the rule most of the states built are made of
 };
+
+namespace detail {
+
+// The rule whose positions appear most often in the states built so far, the catch-all rule
+// left out: where the construction stopped, the rule that made it grow.
+constexpr int heaviest_rule(const std::vector<std::uint64_t> &sets, int words,
+                            const position_set &ps)
+{
+    const auto rules = ps.nullable.size() - 1;
+    std::vector<long long> weight(rules + 1, 0);
+    const std::uint64_t *set = sets.data();
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        for (std::uint64_t bits = set[i]; bits != 0; bits &= bits - 1) {
+            const std::size_t p = i % static_cast<std::size_t>(words) * 64 +
+                                  static_cast<std::size_t>(std::countr_zero(bits));
+            ++weight[static_cast<std::size_t>(ps.rule[p])];
+        }
+    }
+    int most = 0;
+    for (std::size_t r = 1; r < rules; ++r) {
+        if (weight[r] > weight[static_cast<std::size_t>(most)]) {
+            most = static_cast<int>(r);
+        }
+    }
+    return most;
+}
+
+}  // namespace detail
 
 // The subset construction. work counts roughly the word operations done, and stops the
 // construction once it passes budget (0: no budget). The inner loops work on raw pointers: at
@@ -99,15 +128,22 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     const auto rules = ps.nullable.size() - 1;
     result.outcome.wins.assign(rules + 1, false);
     result.outcome.beaten_by.assign(rules + 1, 0);
-    std::vector<std::uint64_t> moves_v(static_cast<std::size_t>(blocks) * w, 0);
-    std::uint64_t *moves = moves_v.data();
+    std::vector<std::uint64_t> move_v(w, 0);  // one block's move as a set
+    std::uint64_t *move = move_v.data();
     std::vector<std::uint64_t> candidates_v(w, 0);
     std::uint64_t *candidates = candidates_v.data();
     std::vector<int> row(static_cast<std::size_t>(blocks), -1);
-    // The blocks whose moves the state being built has set, so that only those are read and
-    // cleared: a state of a long literal touches one or two blocks of hundreds.
-    std::vector<char> is_touched_v(static_cast<std::size_t>(blocks), false);
-    char *is_touched = is_touched_v.data();
+    // Each block's move as a list of positions, in increasing order, and the hash of the list:
+    // blocks with equal lists share the state they lead to, which is then looked up once. A
+    // state of a long literal over many byte values thus costs one set, not one per block.
+    std::vector<int> move_count_v(static_cast<std::size_t>(blocks) + 1, 0);
+    int *move_count = move_count_v.data();
+    std::vector<int> move_start_v(static_cast<std::size_t>(blocks) + 1, 0);
+    int *move_start = move_start_v.data();
+    std::vector<std::uint64_t> move_hash_v(static_cast<std::size_t>(blocks), hash_start);
+    std::uint64_t *move_hash = move_hash_v.data();
+    std::vector<int> move_list_v;
+    index_table same_moves(static_cast<std::size_t>(blocks));  // blocks by their move lists
     for (int s = 0; s < states; ++s) {
         int winner = 0;
         {
@@ -144,45 +180,85 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 }
             }
         }
+        int entries = 0;
         for (int wd = 0; wd < words; ++wd) {
             for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
                 const int p = wd * 64 + std::countr_zero(bits);
-                const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+                for (int i = starts[p]; i < starts[p + 1]; ++i) {
+                    ++move_count[block_list[i]];
+                }
+                entries += starts[p + 1] - starts[p];
+                work += 2 * (starts[p + 1] - starts[p]) + 2;
+            }
+        }
+        move_list_v.resize(static_cast<std::size_t>(entries));
+        int *move_list = move_list_v.data();
+        for (int k = 0; k < blocks; ++k) {
+            move_start[k + 1] = move_start[k] + move_count[k];
+            move_count[k] = 0;
+        }
+        for (int wd = 0; wd < words; ++wd) {
+            for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
+                const int p = wd * 64 + std::countr_zero(bits);
                 for (int i = starts[p]; i < starts[p + 1]; ++i) {
                     const int k = block_list[i];
-                    is_touched[k] = true;
-                    moves[k * words + wd] |= bit;
+                    move_list[move_start[k] + move_count[k]++] = p;
+                    move_hash[k] = hash_step(move_hash[k], static_cast<std::uint64_t>(p));
                 }
-                work += starts[p + 1] - starts[p] + 2;
             }
         }
         dfa.winner.push_back(winner);
+        same_moves.clear();
         for (int k = 0; k < blocks; ++k) {
-            if (!is_touched[k]) {
+            const int count = move_count[k];
+            const int *list_k = move_list + move_start[k];
+            const std::uint64_t h = move_hash[k];
+            move_count[k] = 0;
+            move_hash[k] = hash_start;
+            if (count == 0) {
                 row[static_cast<std::size_t>(k)] = -1;
                 continue;
             }
-            std::uint64_t *m = moves + k * words;
+            const int twin = same_moves.find_or_add(h, k, [&](int other) {
+                if (move_start[other + 1] - move_start[other] != count) {
+                    return false;
+                }
+                const int *list_o = move_list + move_start[other];
+                int j = 0;
+                while (j < count && list_o[j] == list_k[j]) {
+                    ++j;
+                }
+                return j == count;
+            });
+            work += count + 2;
+            if (twin != -1) {
+                row[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(twin)];
+                continue;
+            }
+            for (int i = 0; i < count; ++i) {
+                move[list_k[i] / 64] |= std::uint64_t{1} << (list_k[i] % 64);
+            }
             work += 4 * (words + 2);
-            int found = table.find_or_add(hash_of(m, words), states, same_set(m));
+            int found = table.find_or_add(hash_of(move, words), states, same_set(move));
             if (found == -1) {
                 if (states == max_states) {
                     result.too_many_states = true;
+                    result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
                     return result;
                 }
                 found = states++;
-                sets.insert(sets.end(), m, m + words);
+                sets.insert(sets.end(), move, move + words);
             }
             row[static_cast<std::size_t>(k)] = found;
-            for (int i = 0; i < words; ++i) {
-                m[i] = 0;
+            for (int i = 0; i < count; ++i) {
+                move[list_k[i] / 64] = 0;
             }
-            is_touched[k] = false;
         }
         dfa.next.insert(dfa.next.end(), row.begin(), row.end());
         work += blocks * 2;
         if (budget != 0 && work > budget) {
             result.over_budget = true;
+            result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
             return result;
         }
     }
