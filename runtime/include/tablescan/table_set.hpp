@@ -288,11 +288,34 @@ constexpr bool owned_entries_lead_to_states()
     return true;
 }
 
+// Whether each step of every default chain leads to a lower state or to a state that owns every
+// class: then every chain ends, and facts about chains can be worked out in one pass in state
+// order. The rule compiler's tables are so; hand-written ones need not be.
+template <table_set T>
+constexpr bool chains_descend()
+{
+    const auto *const owned = owned_entries_of<T>.data();
+    const auto *const def = entries<T>::def;
+    for (int s = 1; s <= highest_state<T>(); ++s) {
+        const int d = def[s];
+        if (owned[s] != T::num_classes && (d == 0 || (d > s && owned[d] != T::num_classes))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <table_set T>
+inline constexpr bool chains_descend_of = chains_descend<T>();
+
 // Every default chain reaches a state that owns every class (the jam state, at the latest), so
 // that the transition step ends for every state and class. Each state is followed once.
 template <table_set T>
 constexpr bool default_chains_end()
 {
+    if (chains_descend_of<T>) {
+        return true;  // one look at each state was the whole check
+    }
     constexpr const auto &owned = owned_entries_of<T>;
     enum : std::uint8_t { unknown, on_the_path, ends };
     std::array<std::uint8_t, T::yy_base.size()> mark{};
@@ -341,10 +364,32 @@ constexpr int end_of_buffer_state()
 // transition on it is that of the first state of its chain that owns the entry: worked out
 // once per state, from the end of each chain back.
 template <table_set T>
+inline constexpr int end_of_buffer_state_of = end_of_buffer_state<T>();
+
+template <table_set T>
 constexpr bool class_0_leads_to_end_of_buffer()
 {
-    const int eob_state = end_of_buffer_state<T>();
+    const int eob_state = end_of_buffer_state_of<T>;
     require(eob_state != 0, "exactly one state accepts the end-of-buffer action");
+    if (chains_descend_of<T>) {
+        // Each state's transition on class 0 is its own entry's, or that of its default state,
+        // which is lower and so already known, or owns every class.
+        const auto *const base = entries<T>::base;
+        const auto *const def = entries<T>::def;
+        const auto *const chk = entries<T>::chk;
+        const auto *const nxt = entries<T>::nxt;
+        std::array<int, T::yy_base.size()> on_0_of{};
+        int *const on_0 = on_0_of.data();
+        for (int s = 1; s <= T::last_state; ++s) {
+            const int d = def[s];
+            on_0[s] = chk[base[s]] == s ? nxt[base[s]] : (d < s ? on_0[d] : nxt[base[d]]);
+            if (s != eob_state && on_0[s] != eob_state) {
+                return require(
+                    false, "class 0 leads from every ordinary state to the end-of-buffer state");
+            }
+        }
+        return true;
+    }
     std::array<int, T::yy_base.size()> on_0{};  // 0: not worked out yet
     std::array<int, T::yy_base.size()> path{};
     for (int first = 1; first <= T::last_state; ++first) {
