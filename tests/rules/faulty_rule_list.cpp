@@ -1,11 +1,61 @@
 // A rule list built at compile time with the fault the macro names; the build must stop and
 // show the fault's rule, offset and message in its first lines. INTACT builds a list without one.
+// The hostile sizes (HUGE_LITERAL and those after it) must stop with the compiler's own message
+// too, not at a constexpr limit of depth or steps.
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "tablescan/rules.hpp"
 
 namespace {
+
+// head, then body count times, then tail, as one pattern.
+template <std::size_t Count, std::size_t Body, std::size_t Head = 1, std::size_t Tail = 1>
+struct repeated {
+    std::array<char, Head - 1 + Count *(Body - 1) + Tail - 1> text{};
+
+    constexpr repeated(const char (&head)[Head], const char (&body)[Body], const char (&tail)[Tail])
+    {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i + 1 < Head; ++i) {
+            text[n++] = head[i];
+        }
+        for (std::size_t c = 0; c < Count; ++c) {
+            for (std::size_t i = 0; i + 1 < Body; ++i) {
+                text[n++] = body[i];
+            }
+        }
+        for (std::size_t i = 0; i + 1 < Tail; ++i) {
+            text[n++] = tail[i];
+        }
+    }
+    constexpr std::string_view view() const { return {text.data(), text.size()}; }
+};
+
+template <std::size_t Count, std::size_t Head, std::size_t Body, std::size_t Tail>
+constexpr auto repeat_text(const char (&head)[Head], const char (&body)[Body],
+                           const char (&tail)[Tail])
+{
+    return repeated<Count, Body, Head, Tail>(head, body, tail);
+}
+
+// Each as long as the budget of pattern bytes (600) allows, but the first.
+#if defined(HUGE_LITERAL)
+constexpr auto text = repeat_text<100000>("\"", "a", "\"");
+#elif defined(LONG_LITERAL)
+constexpr auto text = repeat_text<598>("\"", "a", "\"");
+#elif defined(MANY_ALTERNATIVES)
+constexpr auto text = repeat_text<299>("a", "|a", "");
+#elif defined(STACKED_PLUS)
+constexpr auto text = repeat_text<599>("a", "+", "");
+#elif defined(STACKED_COUNTS_OVER_NOTHING)
+constexpr auto text = repeat_text<119>("ba{0}", "{255}", "");
+#elif defined(COUNTS_OVER_NOTHING)
+constexpr auto text = repeat_text<54>("b", "(a{0}){255}", "");
+#elif defined(DEEP_GROUPS)
+constexpr auto text = repeat_text<33>("", "(", "a)))))))))))))))))))))))))))))))))");
+#endif
 
 struct faulty_rules {
 #if defined(INTACT)
@@ -16,6 +66,8 @@ struct faulty_rules {
     static constexpr std::array<std::string_view, 2> patterns = {"[a-z]+", "if"};
 #elif defined(TOO_LARGE)
     static constexpr std::array<std::string_view, 1> patterns = {"(a|b)*a(a|b){8}"};
+#else
+    static constexpr std::array<std::string_view, 1> patterns = {text.view()};
 #endif
 };
 

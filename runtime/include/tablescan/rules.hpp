@@ -84,6 +84,111 @@ constexpr fault_text text_of(diagnostic d)
     return f;
 }
 
+// The fault as a name that clang prints in the first lines of its report, in the template
+// argument of fault_named (gcc prints the whole text there, see show_fault). A message this list
+// does not name is another_fault: its text follows in the call to no_fault.
+enum class fault_kind {
+    none,
+    matches_empty,
+    never_wins,
+    too_large_for_compile_time,
+    too_many_positions,
+    too_many_states,
+    too_much_subset_work,
+    too_many_classes,
+    too_many_entries,
+    empty_alternative,
+    empty_pattern,
+    empty_group,
+    empty_string,
+    unmatched_close_paren,
+    unmatched_close_bracket,
+    unmatched_close_brace,
+    unmatched_open_paren,
+    unmatched_open_bracket,
+    unterminated_string,
+    nothing_to_repeat,
+    anchor_reserved,
+    dollar_reserved,
+    slash_reserved,
+    named_definition,
+    bad_count,
+    count_over_255,
+    counts_reversed,
+    unmatched_open_brace,
+    trailing_backslash,
+    unknown_escape,
+    bad_hex_escape,
+    octal_over_255,
+    reversed_range,
+    bad_range,
+    unknown_class,
+    empty_set,
+    too_deep,
+    another_fault,
+};
+
+constexpr fault_kind kind_of(const char *m)
+{
+    if (m == nullptr) {
+        return fault_kind::none;
+    }
+    const std::pair<const char *, fault_kind> kinds[] = {
+        {message::matches_empty, fault_kind::matches_empty},
+        {message::never_wins, fault_kind::never_wins},
+        {message::too_large_for_compile_time, fault_kind::too_large_for_compile_time},
+        {message::too_many_positions, fault_kind::too_many_positions},
+        {message::too_many_states, fault_kind::too_many_states},
+        {message::too_much_subset_work, fault_kind::too_much_subset_work},
+        {message::too_many_classes, fault_kind::too_many_classes},
+        {message::too_many_entries, fault_kind::too_many_entries},
+        {message::empty_alternative, fault_kind::empty_alternative},
+        {message::empty_pattern, fault_kind::empty_pattern},
+        {message::empty_group, fault_kind::empty_group},
+        {message::empty_string, fault_kind::empty_string},
+        {message::unmatched_close_paren, fault_kind::unmatched_close_paren},
+        {message::unmatched_close_bracket, fault_kind::unmatched_close_bracket},
+        {message::unmatched_close_brace, fault_kind::unmatched_close_brace},
+        {message::unmatched_open_paren, fault_kind::unmatched_open_paren},
+        {message::unmatched_open_bracket, fault_kind::unmatched_open_bracket},
+        {message::unterminated_string, fault_kind::unterminated_string},
+        {message::nothing_to_repeat, fault_kind::nothing_to_repeat},
+        {message::anchor_reserved, fault_kind::anchor_reserved},
+        {message::dollar_reserved, fault_kind::dollar_reserved},
+        {message::slash_reserved, fault_kind::slash_reserved},
+        {message::named_definition, fault_kind::named_definition},
+        {message::bad_count, fault_kind::bad_count},
+        {message::count_over_255, fault_kind::count_over_255},
+        {message::counts_reversed, fault_kind::counts_reversed},
+        {message::unmatched_open_brace, fault_kind::unmatched_open_brace},
+        {message::trailing_backslash, fault_kind::trailing_backslash},
+        {message::unknown_escape, fault_kind::unknown_escape},
+        {message::bad_hex_escape, fault_kind::bad_hex_escape},
+        {message::octal_over_255, fault_kind::octal_over_255},
+        {message::reversed_range, fault_kind::reversed_range},
+        {message::bad_range, fault_kind::bad_range},
+        {message::unknown_class, fault_kind::unknown_class},
+        {message::empty_set, fault_kind::empty_set},
+        {message::too_deep, fault_kind::too_deep},
+    };
+    // By text: clang does not take the addresses of two string literals as comparable.
+    const std::string_view text(m);
+    for (const auto &k : kinds) {
+        if (std::string_view(k.first) == text) {
+            return k.second;
+        }
+    }
+    return fault_kind::another_fault;
+}
+
+template <int Rule, int Offset, fault_kind Kind>
+struct fault_named {
+    static_assert(
+        Kind == fault_kind::none,
+        "the rule list has the fault named in the template argument: rule, offset, fault");
+    static constexpr bool value = true;
+};
+
 template <fault_text F>
 struct show_fault {
     static_assert(F.text[0] == 0, "the rule list has the fault shown in the template argument");
@@ -118,6 +223,9 @@ struct compiled_shape {
                                               t.yy_acclist.size()}};
     }();
     // gcc shows the fault as the text of a template argument, clang as the arguments of a call.
+    // clang names the fault in the first lines of its report here, in the template arguments.
+    static_assert(fault_named<outcome.first.rule, outcome.first.offset,
+                              kind_of(outcome.first.message)>::value);
     static constexpr bool shown = show_fault<text_of(outcome.first)>::value;
     static_assert(no_fault(outcome.first),
                   "the rule list has the fault shown in the call to no_fault above");

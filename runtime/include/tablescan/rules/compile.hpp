@@ -84,7 +84,7 @@ inline constexpr const char *const too_many_entries =
 // of 1048576 evaluation steps, the tighter of the two compilers' limits, a margin that a test
 // holds: it builds the example lists under limits below the defaults.
 struct compile_time_budget {
-    static constexpr std::size_t pattern_bytes = 1200;  // parsing, checked before it
+    static constexpr std::size_t pattern_bytes = 600;  // parsing, checked before it
     static constexpr long long positions = 150;
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;       // the subset construction's word work

@@ -191,7 +191,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 work += 2 * (starts[p + 1] - starts[p]) + 2;
             }
         }
-        move_list_v.resize(static_cast<std::size_t>(entries));
+        move_list_v.assign(static_cast<std::size_t>(entries), 0);
         int *move_list = move_list_v.data();
         for (int k = 0; k < blocks; ++k) {
             move_start[k + 1] = move_start[k] + move_count[k];
