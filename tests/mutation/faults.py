@@ -12,8 +12,19 @@ OUTPUT = "runtime/include/tablescan/output.hpp"
 SCANNER = "runtime/include/tablescan/scanner_definition.hpp"
 REFILL = "runtime/src/refill.cpp"
 BUFFER = "runtime/src/buffer.cpp"
+RULES_PARSE = "runtime/include/tablescan/rules/parse.hpp"
+RULES_MINIMISE = "runtime/include/tablescan/rules/minimise.hpp"
 
 FAULTS = [
+    ("an octal escape takes a fourth digit", RULES_PARSE,
+     "for (int n = 1; n < 3 && !at_end() && peek() >= '0' && peek() <= '7'; ++n) {",
+     "for (int n = 1; n < 4 && !at_end() && peek() >= '0' && peek() <= '7'; ++n) {"),
+    ("minimisation puts the start state among the states that accept nothing", RULES_MINIMISE,
+     "const int key = s == 0 ? most + 1 : (s == n ? 0 : dfa.winner[static_cast<std::size_t>(s)]);",
+     "const int key = s == 0 ? 0 : (s == n ? 0 : dfa.winner[static_cast<std::size_t>(s)]);"),
+    ("a count {n,m} allows m + 1", RULES_PARSE,
+     "return add({node_kind::repeat, operand, -1, {}, min, max});",
+     "return add({node_kind::repeat, operand, -1, {}, min, max == -1 ? -1 : max + 1});"),
     ("echoed run undercounts its newlines", ECHO_RUNS,
      "yylineno += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));",
      "yylineno += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp))"

@@ -124,6 +124,7 @@ TEST(rule_compiler, reads_escapes_sets_and_counts)
     const match_case cases[] = {
         {"\\n\\t\\r\\f\\v\\a\\b", "\n\t\r\f\v\a\b", "\n\t\r"},
         {"\\0\\1\\12\\101", "\0\1\nA"sv, "\0\1\n"sv},
+        {"\\1234\\0012", "S4\0012"sv, "S"},  // three octal digits at most
         {"\\x41\\xff", "A\xff", "A"},
         {"\\.\\ \\\"\\*", ". \"*", "."},
         {"a b", "a b", "ab"},
