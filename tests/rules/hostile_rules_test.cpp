@@ -131,9 +131,13 @@ TEST(hostile_rules, simplified_repetitions_match_what_they_stand_for)
     }
 }
 
-// Captures the subset construction's automaton of a list.
-struct subset_capture {
+// Captures the products the subset construction starts from and makes.
+struct capture {
+    std::optional<tr::rule_list> *list;
+    std::optional<tr::position_set> *positions;
     std::optional<tr::block_automaton> *dfa;
+    void operator()(const tr::rule_list &l) const { *list = l; }
+    void operator()(const tr::position_set &p) const { *positions = p; }
     void operator()(const tr::subset_result &s) const { *dfa = s.dfa; }
     template <class Product>
     void operator()(const Product &) const
@@ -146,10 +150,11 @@ bool same_automaton(const tr::block_automaton &a, const tr::block_automaton &b)
     return a.states == b.states && a.blocks == b.blocks && a.next == b.next && a.winner == b.winner;
 }
 
-// Hopcroft's refinement against Moore's, the plain one it replaces, on the same automata; and in
-// both, the start state kept a state of its own, which no transition enters: in
+// The speed-ups against the plain methods they replace, on the same lists: moves gathered as
+// lists per block against sets per block, Hopcroft's refinement against Moore's. And in both
+// refinements the start state kept a state of its own, which no transition enters: in
 // "(xy)*[\x00-\xff]" the state after "xy" leads on as the start state does.
-TEST(hostile_rules, both_refinements_give_the_same_minimal_automaton)
+TEST(hostile_rules, speed_ups_give_what_the_plain_methods_give)
 {
     const std::vector<std::vector<std::string_view>> lists = {
         {"(xy)*[\\x00-\\xff]"},
@@ -161,11 +166,16 @@ TEST(hostile_rules, both_refinements_give_the_same_minimal_automaton)
     };
     bool merged = false;
     for (const auto &patterns : lists) {
+        std::optional<tr::rule_list> list;
+        std::optional<tr::position_set> positions;
         std::optional<tr::block_automaton> dfa;
         const tr::compile_result r =
-            tr::compile(patterns, tr::route::run_time, subset_capture{&dfa});
+            tr::compile(patterns, tr::route::run_time, capture{&list, &positions, &dfa});
         ASSERT_TRUE(r.ok()) << patterns[0] << ": " << tr::describe(r.error);
         ASSERT_TRUE(dfa.has_value());
+        const tr::subset_result by_sets = tr::build_subsets(*positions, *list, tr::max_table_entry,
+                                                            0, tr::move_gathering::block_sets);
+        EXPECT_TRUE(same_automaton(by_sets.dfa, *dfa)) << patterns[0];
         const tr::minimal_automaton fast = tr::minimise(*dfa, tr::refinement::splitters);
         const tr::minimal_automaton plain = tr::minimise(*dfa, tr::refinement::rounds);
         EXPECT_TRUE(same_automaton(fast.dfa, plain.dfa)) << patterns[0];

@@ -157,7 +157,8 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
 
     const subset_result subsets =
         build_subsets(ps, list, budgeted ? compile_time_budget::states : max_table_entry,
-                      budgeted ? compile_time_budget::subset_work : max_subset_work);
+                      budgeted ? compile_time_budget::subset_work : max_subset_work,
+                      budgeted ? move_gathering::block_sets : move_gathering::block_lists);
     if ((budgeted && (subsets.over_budget || subsets.too_many_states)) ||
         (budgeted && static_cast<long long>(subsets.dfa.states) * list.blocks >
                          compile_time_budget::states_by_blocks)) {

@@ -172,7 +172,7 @@ class position_builder {
                 continue;
             }
             if (i >= node.min) {
-                if (!g.nullable) {
+                if (!g.nullable && i + 1 < copies) {  // a copy to chain on follows
                     previous = g;
                 }
                 g.nullable = true;

@@ -84,9 +84,11 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
     if (t.root < 0) {
         return 0;
     }
-    std::vector<long long> count(t.nodes.size(), 0);
-    for (const int n : post_order(t, t.root)) {
-        syntax_node &node = t.nodes[static_cast<std::size_t>(n)];
+    std::vector<long long> count_v(t.nodes.size(), 0);
+    long long *count = count_v.data();
+    syntax_node *nodes = t.nodes.data();
+    auto visit = [&](int n) {
+        syntax_node &node = nodes[n];
         long long r = 0;
         switch (node.kind) {
         case node_kind::bytes:
@@ -94,14 +96,13 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
             break;
         case node_kind::concat:
         case node_kind::alternation:
-            r = count[static_cast<std::size_t>(node.left)] +
-                count[static_cast<std::size_t>(node.right)];
+            r = count[node.left] + count[node.right];
             break;
         case node_kind::repeat: {
-            while (t.nodes[static_cast<std::size_t>(node.left)].kind == node_kind::repeat &&
-                   join_repetitions(node, t.nodes[static_cast<std::size_t>(node.left)])) {
+            while (nodes[node.left].kind == node_kind::repeat &&
+                   join_repetitions(node, nodes[node.left])) {
             }
-            const long long inner = count[static_cast<std::size_t>(node.left)];
+            const long long inner = count[node.left];
             if (inner == 0 || node.max == 0) {
                 node.min = 0;
                 node.max = 0;
@@ -111,9 +112,25 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
             break;
         }
         }
-        count[static_cast<std::size_t>(n)] = r > limit ? limit + 1 : r;
+        count[n] = r > limit ? limit + 1 : r;
+    };
+    // The parser adds each node after its operands, so index order visits operands first, at
+    // the cost of one look per node; a tree built otherwise is walked in post order.
+    const auto size = static_cast<int>(t.nodes.size());
+    bool ordered = true;
+    for (int n = 0; ordered && n < size; ++n) {
+        ordered = nodes[n].left < n && nodes[n].right < n;
     }
-    return count[static_cast<std::size_t>(t.root)];
+    if (ordered) {
+        for (int n = 0; n < size; ++n) {
+            visit(n);
+        }
+    } else {
+        for (const int n : post_order(t, t.root)) {
+            visit(n);
+        }
+    }
+    return count[t.root];
 }
 
 }  // namespace detail

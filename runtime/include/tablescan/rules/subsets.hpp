@@ -69,11 +69,19 @@ constexpr int heaviest_rule(const std::vector<std::uint64_t> &sets, int words,
 
 }  // namespace detail
 
+// How the subset construction gathers a state's moves: a set of positions per block, all blocks
+// cleared and looked at for every state (plain, and the cheapest to evaluate at compile time on
+// the small lists that route takes), or a list of positions per block that the state moves on,
+// blocks with equal lists looked up once (cost by what the state holds, not by blocks x set size).
+enum class move_gathering { block_sets, block_lists };
+
 // The subset construction. work counts roughly the word operations done, and stops the
 // construction once it passes budget (0: no budget). The inner loops work on raw pointers: at
-// compile time every call of an element accessor costs evaluation steps.
+// compile time every call of an element accessor costs evaluation steps. Both ways of gathering
+// moves number the states alike, so they give the same automaton.
 constexpr subset_result build_subsets(const position_set &ps, const rule_list &list, int max_states,
-                                      long long budget)
+                                      long long budget,
+                                      move_gathering how = move_gathering::block_lists)
 {
     const std::array<int, 256> &block_of = list.block_of;
     const int blocks = list.blocks;
@@ -128,7 +136,10 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     const auto rules = ps.nullable.size() - 1;
     result.outcome.wins.assign(rules + 1, false);
     result.outcome.beaten_by.assign(rules + 1, 0);
-    std::vector<std::uint64_t> move_v(w, 0);  // one block's move as a set
+    std::vector<std::uint64_t> moves_v(
+        how == move_gathering::block_sets ? static_cast<std::size_t>(blocks) * w : 0, 0);
+    std::uint64_t *moves = moves_v.data();    // block_sets: each block's move
+    std::vector<std::uint64_t> move_v(w, 0);  // block_lists: one block's move as a set
     std::uint64_t *move = move_v.data();
     std::vector<std::uint64_t> candidates_v(w, 0);
     std::uint64_t *candidates = candidates_v.data();
@@ -180,6 +191,53 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 }
             }
         }
+        if (how == move_gathering::block_sets) {
+            for (int i = 0; i < blocks * words; ++i) {
+                moves[i] = 0;
+            }
+            for (int wd = 0; wd < words; ++wd) {
+                for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
+                    const int p = wd * 64 + std::countr_zero(bits);
+                    const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+                    for (int i = starts[p]; i < starts[p + 1]; ++i) {
+                        moves[block_list[i] * words + wd] |= bit;
+                    }
+                    work += starts[p + 1] - starts[p] + 2;
+                }
+            }
+            dfa.winner.push_back(winner);
+            for (int k = 0; k < blocks; ++k) {
+                const std::uint64_t *m = moves + k * words;
+                bool any = false;
+                for (int i = 0; i < words; ++i) {
+                    any = any || m[i] != 0;
+                }
+                if (!any) {
+                    row[static_cast<std::size_t>(k)] = -1;
+                    continue;
+                }
+                work += 4 * (words + 2);
+                int found = table.find_or_add(hash_of(m, words), states, same_set(m));
+                if (found == -1) {
+                    if (states == max_states) {
+                        result.too_many_states = true;
+                        result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
+                        return result;
+                    }
+                    found = states++;
+                    sets.insert(sets.end(), m, m + words);
+                }
+                row[static_cast<std::size_t>(k)] = found;
+            }
+            dfa.next.insert(dfa.next.end(), row.begin(), row.end());
+            work += blocks * 2;
+            if (budget != 0 && work > budget) {
+                result.over_budget = true;
+                result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
+                return result;
+            }
+            continue;
+        }
         int entries = 0;
         for (int wd = 0; wd < words; ++wd) {
             for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
@@ -191,7 +249,9 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 work += 2 * (starts[p + 1] - starts[p]) + 2;
             }
         }
-        move_list_v.assign(static_cast<std::size_t>(entries), 0);
+        if (move_list_v.size() < static_cast<std::size_t>(entries)) {
+            move_list_v.assign(static_cast<std::size_t>(entries), 0);
+        }
         int *move_list = move_list_v.data();
         for (int k = 0; k < blocks; ++k) {
             move_start[k + 1] = move_start[k] + move_count[k];
