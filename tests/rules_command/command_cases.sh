@@ -71,6 +71,7 @@ rules_case "blank kept inside" 'a [a b\n' 'r.rules:1:1: unmatched '\''['\''\n'
 rules_case "reserved byte" 'a x\nb ab$\n' 'r.rules:2:3: '\''$'\'' is reserved: there is no trailing context\n'
 rules_case "empty match" 'a x\nb y*\n' 'r.rules:2:0: matches the empty string\n'
 rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:0: can never win: every string it matches is matched by the earlier rule id (line 2)\n'
+rules_case "the rule past the state limit" 'a x\nbig [ab]*a[ab]{14}\n' 'r.rules:2:0: more states than 16-bit tables hold (32767): split the rules\n'
 
 # --- Command line -----------------------------------------------------------------------------
 usage='usage: tablescan-rules --type NAME [--output HEADER] FILE\n'
