@@ -71,8 +71,9 @@ void join_lines(source_text &text)
             break;
         }
         if (*in == '\r') {
-            *out++ = '\n';
+            // Measured before the newline is written: out may be in.
             in += line_end_at(in, end);
+            *out++ = '\n';
         } else if (const std::size_t line_end = line_end_at(in + 1, end); line_end != 0) {
             text.splices.push_back(static_cast<std::size_t>(out - base));
             in += 1 + line_end;
