@@ -5,9 +5,10 @@ input, must give exactly its listing (standard error empty, status 0).
     tokenize_test.py --tokenizer PATH
     tokenize_test.py --tokenizer PATH --clang CLANG [--headers LIST] [FILE ...]
 
-With --clang, the cases are instead compared with clang's lexer (compare_with_clang.py), all but
-those marked as differing from it, whose differences docs/c_tokenizer.md explains; so are the
-headers that LIST names and that exist, and the FILEs. Exits with 77 when CLANG cannot be run.
+With --clang, the cases are instead compared with clang's lexer (compare_with_clang.py): each
+must give clang's tokens but those marked as differing from them, whose differences
+docs/c_tokenizer.md explains, which must still differ; the headers that LIST names and that
+exist, and the FILEs, must give clang's tokens. Exits with 77 when CLANG cannot be run.
 """
 
 import argparse
@@ -90,6 +91,14 @@ CASES = [
      listing((1, "unexpected", b"\\\\"), (1, "identifier", b"u0041"), (1, "unexpected", b"\\\\"),
              (1, "identifier", b"ud800"), (1, "unexpected", b"\\\\"),
              (1, "identifier", b"U00110000")), False),
+    ("a UTF-8 character constant", b"u8'a'\n",
+     listing((1, "character_constant", b"u8'a'")), False),
+    ("a no-break space and a combining mark are identifier bytes",
+     "\u00a0y \u0301z\n".encode(),
+     listing((1, "identifier", "\u00a0y".encode()), (1, "identifier", "\u0301z".encode())), False),
+    ("a delimited universal character name is no identifier", b"\\u{e9}\n",
+     listing((1, "unexpected", b"\\\\"), (1, "identifier", b"u"), (1, "left_brace", b"{"),
+             (1, "identifier", b"e9"), (1, "right_brace", b"}")), False),
     # Preprocessing numbers.
     ("preprocessing numbers that are no constants, and constants",
      b"2.1.5 0x1e+1 123abc 1e+ 1.e+5 .5. 1'a 1_2 0x.p 1.. 0x1p-2 1'000 0b1'0 09\n",
@@ -204,15 +213,18 @@ def against_clang(args, cases, work):
         return None
     failures = 0
     for i, (name, data, _, agrees) in enumerate(cases):
-        if not agrees:
-            continue
         path = os.path.join(work, "case%d.c" % i)
         with open(path, "wb") as f:
             f.write(data)
         found = compare_with_clang.compare(args, path)[1]
-        for line in found:
+        if agrees:
+            for line in found:
+                failures += 1
+                print("FAIL: %s: %s" % (name, line))
+        elif not found:
+            # A difference the docs explain has gone: they need to say so.
             failures += 1
-            print("FAIL: %s: %s" % (name, line))
+            print("FAIL: %s: now the same as %s's tokens" % (name, args.clang))
     files = list(args.paths)
     if args.headers:
         with open(args.headers, encoding="utf-8") as listed:
@@ -222,7 +234,8 @@ def against_clang(args, cases, work):
         for line in compare_with_clang.compare(args, path)[1]:
             failures += 1
             print("FAIL: %s: %s" % (path, line))
-    print("compared with %s: %d cases, %d files" % (args.clang, sum(c[3] for c in cases), len(files)))
+    print("compared with %s: %d cases (%d of them known to differ), %d files"
+          % (args.clang, len(cases), sum(not c[3] for c in cases), len(files)))
     return failures
 
 
