@@ -3,20 +3,22 @@
 //
 //   c_tokenize [FILE]           one token a line: "LINE KIND TEXT", blanks and newlines left out
 //   c_tokenize --count [FILE]   how many tokens of each kind, and the bytes read
+//   --piece N                   (before FILE) read N bytes at a time, and scan windows of at
+//                               least N bytes of text (65536 by default), for tests
 //
-// Standard input when no FILE is named; the input is read whole before it is scanned. As a C
-// compiler reads source, CR LF and a lone CR end a line as a newline does, and a backslash
-// directly before a line end splices the two lines into one, anywhere: between tokens and
-// inside them, comments and literals included. LINE is the line of the input on which the token
-// starts; a splice directly before a token counts as its start. TEXT is the token as scanned,
-// its splices removed and its line ends newlines, with a backslash written \\, a newline \n, a
-// tab \t, any other byte below 0x20 and the byte 0x7f as \xHH (two lower-case hex digits), and
-// every other byte, UTF-8 included, as it is. A byte no rule takes is the kind "unexpected".
-// Tokens may be of any length.
+// Standard input when no FILE is named, read in blocks. As a C compiler reads source, CR LF and a
+// lone CR end a line as a newline does, and a backslash directly before a line end splices the two
+// lines into one, anywhere: between tokens and inside them, comments and literals included. LINE is
+// the line of the input on which the token starts; a splice directly before a token counts as its
+// start. TEXT is the token as scanned, its splices removed and its line ends newlines, with a
+// backslash written \\, a newline \n, a tab \t, any other byte below 0x20 and the byte 0x7f as \xHH
+// (two lower-case hex digits), and every other byte, UTF-8 included, as it is. A byte no rule takes
+// is the kind "unexpected". Tokens may be of any length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -31,13 +33,20 @@ namespace {
 
 bool counting = false;
 std::array<long, c_tokens::num_rules + 1> counts{};
-c_source::source_text source;
-c_source::line_map lines{source.splices};
+c_source::text_window *window = nullptr;
+c_source::line_map *lines = nullptr;
 
-// Where the scan in progress started, in the text, and the line of the text there: the end of
-// the last token taken. A token too long for the token text starts there.
-const char *token_start = nullptr;
+// The scan of a window's text up to its cut.
+char *text_start = nullptr;  // the window's first byte
+char *text_cut = nullptr;    // where the scan ends: after a newline, or at the end of input
+bool input_ends = false;     // the cut is the end of input
+bool carried = false;        // a block comment runs past the cut: scan it again, with more text
+
+// Where the scan in progress started, and the line of the text there: the end of the last token
+// taken. A token too long for the token text starts there, and so does a carried comment.
+char *token_start = nullptr;
 int32_t token_start_line = 1;
+std::size_t bytes_read = 0;
 
 const char *kind(int rule)
 {
@@ -91,8 +100,8 @@ void take_token(const char *start, std::size_t length, int rule, int32_t text_li
     if (rule == c_tokens::blanks || rule == c_tokens::newline) {
         return;
     }
-    const auto offset = static_cast<std::size_t>(start - source.bytes.data());
-    std::printf("%lld %s ", static_cast<long long>(lines.line_of(offset, text_line)), kind(rule));
+    const std::size_t offset = window->offset() + static_cast<std::size_t>(start - text_start);
+    std::printf("%lld %s ", static_cast<long long>(lines->line_of(offset, text_line)), kind(rule));
     put_escaped(start, length);
     std::putchar('\n');
 }
@@ -106,6 +115,10 @@ struct c_scanner {
     {
         if (rule < 1 || rule > c_tokens::num_rules) {
             yy_fatal_error("fatal scanner internal error--no action found");
+        }
+        if (rule == c_tokens::unterminated_comment && !input_ends) {
+            carried = true;
+            return 0;
         }
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
@@ -157,35 +170,84 @@ std::pair<std::size_t, int> longest_match(const char *start, const char *end)
     return match;
 }
 
-// Scans the text, from memory. A token too long for the token text is taken by longest_match
-// instead, and the scan starts again after it.
-void scan_text()
+// Scans the window's text from from, from memory, up to its cut, from line line of the text.
+// A token too long for the token text is taken by longest_match instead, and the scan starts
+// again after it. Stops early when a block comment runs past the cut (carried). Leaves
+// token_start where the next scan is to start.
+void scan_window(char *from, int32_t line)
 {
-    char *const end = source.bytes.data() + source.size;
-    char *from = source.bytes.data();
-    int32_t line = 1;
-    void (*const previous)(const char *) = yyset_fatal_handler(leave_on_long_token);
+    char *const end = text_cut;
+    if (end - from > INT32_MAX - 2) {
+        yy_fatal_error("c_tokenize: a line or comment of 2 GiB or more");
+    }
+    // The window's two bytes after the cut become the memory buffer's sentinel meanwhile.
+    const char kept[2] = {end[0], end[1]};
+    end[0] = '\0';
+    end[1] = '\0';
+    carried = false;
     for (;;) {
         token_start = from;
         token_start_line = line;
-        if (yy_scan_buffer(from, static_cast<uint32_t>(end - from + 2)) == nullptr) {
-            yy_fatal_error("c_tokenize: the text cannot be scanned from memory");
-        }
+        yy_buffer_state *const buffer = yy_scan_buffer(from, static_cast<uint32_t>(end - from + 2));
         yyset_lineno(line);
         try {
-            while (yylex() != 0) {
+            while (yylex() != 0 && !carried) {
             }
+            yy_delete_buffer(buffer);
             break;
         } catch (const long_token &) {
         }
         yylex_destroy();
         const auto [length, rule] = longest_match(token_start, end);
+        if (rule == c_tokens::unterminated_comment && !input_ends) {
+            carried = true;
+            break;
+        }
         take_token(token_start, length, rule, token_start_line);
-        from += token_start - from + static_cast<std::ptrdiff_t>(length);
+        from = token_start + length;
         line = token_start_line + newlines(token_start, length);
+    }
+    end[0] = kept[0];
+    end[1] = kept[1];
+}
+
+// Scans the text of stream, window by window, reading piece bytes at a time and scanning at
+// least as much text at a time; false on a read error.
+bool scan_text(std::FILE *stream, std::size_t piece)
+{
+    const std::size_t window_size = piece;
+    c_source::text_window text{stream, piece};
+    c_source::line_map text_lines{text.splices()};
+    window = &text;
+    lines = &text_lines;
+    void (*const previous)(const char *) = yyset_fatal_handler(leave_on_long_token);
+    std::size_t keep = 0;  // the window's first byte still to scan
+    int32_t line = 1;
+    std::size_t want = window_size;
+    for (;;) {
+        if (!text.refill(keep, want)) {
+            return false;
+        }
+        text_lines.drop_passed();
+        if (text.cut() == 0) {
+            break;
+        }
+        text_start = text.text();
+        text_cut = text_start + text.cut();
+        input_ends = text.input_ended() && text.cut() == text.size();
+        scan_window(text_start, line);
+        keep = static_cast<std::size_t>(token_start - text_start);
+        line = token_start_line;
+        if (input_ends) {
+            break;
+        }
+        // A carried comment is scanned again in a window that holds twice as much after it.
+        want = carried ? 2 * (text.size() - keep) + window_size : window_size;
     }
     yyset_fatal_handler(previous);
     yylex_destroy();
+    bytes_read = text.bytes_read();
+    return true;
 }
 
 }  // namespace
@@ -207,6 +269,17 @@ int main(int argc, char **argv)
         counting = true;
         ++arg;
     }
+    std::size_t piece = std::size_t{1} << 16;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--piece") == 0) {
+        char *after = nullptr;
+        const unsigned long long n = std::strtoull(argv[arg + 1], &after, 10);
+        if (*after != '\0' || n == 0 || n > (1u << 30)) {
+            std::fputs("c_tokenize: --piece takes a number of bytes from 1 to 2^30\n", stderr);
+            return 2;
+        }
+        piece = static_cast<std::size_t>(n);
+        arg += 2;
+    }
     std::FILE *file = stdin;
     const char *name = "standard input";
     if (arg < argc) {
@@ -219,30 +292,26 @@ int main(int argc, char **argv)
         ++arg;
     }
     if (arg < argc) {
-        std::fputs("usage: c_tokenize [--count] [FILE]\n", stderr);
+        std::fputs("usage: c_tokenize [--count] [--piece N] [FILE]\n", stderr);
         return 2;
     }
-    if (!c_source::read_all(file, source)) {
+    const bool read = scan_text(file, piece);
+    if (!read) {
         std::perror(name);
-        return 2;
     }
     if (file != stdin) {
         std::fclose(file);
     }
-    // A memory buffer's valid bytes are counted in 32 signed bits.
-    if (source.bytes_read > INT32_MAX - 2) {
-        std::fprintf(stderr, "%s: too large to scan from memory (2 GiB at most)\n", name);
+    if (!read) {
         return 2;
     }
-    c_source::join_lines(source);
-    scan_text();
     if (counting) {
         for (int rule = 1; rule <= c_tokens::num_rules; ++rule) {
             if (counts[static_cast<std::size_t>(rule)] != 0) {
                 std::printf("%s %ld\n", kind(rule), counts[static_cast<std::size_t>(rule)]);
             }
         }
-        std::printf("bytes %zu\n", source.bytes_read);
+        std::printf("bytes %zu\n", bytes_read);
     }
     return 0;
 }

@@ -2,10 +2,10 @@
 """Compares c_tokenize with clang's own lexer, token by token, on C files.
 
     compare_with_clang.py --tokenizer PATH [--clang clang] [--jobs N] [--details N]
-                          [--headers LIST] [FILE_OR_FOLDER ...]
+                          [--every-file] [--headers LIST] [FILE_OR_FOLDER ...]
 
-For each file (a folder stands for every *.h under it; --headers names a file that lists files,
-one a line, of which those that exist are taken), clang prints the raw tokens of the file as C
+For each file (a folder stands for every *.h under it, or with --every-file every file under it;
+--headers names a file that lists files, one a line, of which those that exist are taken), clang prints the raw tokens of the file as C
 (-x c -std=c2x -Xclang -dump-raw-tokens), and c_tokenize its tokens. Both lists must hold the same
 tokens: the same kind, the same text and the same line. clang's whitespace tokens are left out,
 as c_tokenize leaves out blanks and newlines; its block comments are compared with their splices
@@ -52,7 +52,7 @@ PREFIXES = {b"u8": "utf8_", b"u": "utf16_", b"U": "utf32_", b"L": "wide_", b"": 
 
 def clang_kind(kind, text):
     """clang's kind for a token of c_tokenize's kind and text."""
-    if kind.startswith("kw_") or kind == "identifier":
+    if kind.startswith("kw_") or kind in ("identifier", "dollar_identifier"):
         return "raw_identifier"
     if kind in NUMBERS:
         return "numeric_constant"
@@ -156,7 +156,8 @@ def files_of(args):
         if os.path.isdir(item):
             for root, dirs, files in os.walk(item):
                 dirs.sort()
-                paths += [os.path.join(root, f) for f in sorted(files) if f.endswith(".h")]
+                paths += [os.path.join(root, f) for f in sorted(files)
+                          if args.every_file or f.endswith(".h")]
         else:
             paths.append(item)
     if args.headers:
@@ -167,6 +168,8 @@ def files_of(args):
                     paths.append(line)
     distinct, seen = [], set()
     for path in paths:
+        if not os.path.isfile(path):
+            continue
         try:
             with open(path, "rb") as f:
                 digest = hashlib.sha256(f.read()).digest()
@@ -185,6 +188,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--details", type=int, default=1)
     ap.add_argument("--headers")
+    ap.add_argument("--every-file", action="store_true")
     ap.add_argument("paths", nargs="*")
     args = ap.parse_args()
     paths = files_of(args)

@@ -1,26 +1,10 @@
-// Reading C source whole, and the first two translation steps over it: line ends, then splices.
+// The first two translation steps over C source read in pieces: line ends, then splices; and
+// the window of whole lines that the tokenizer scans.
 #include "source_text.hpp"
 
 #include <cstring>
 
 namespace c_source {
-
-bool read_all(std::FILE *stream, source_text &text)
-{
-    constexpr std::size_t chunk = 1 << 16;
-    std::size_t size = 0;
-    for (;;) {
-        text.bytes.resize(size + chunk);
-        const std::size_t got = std::fread(text.bytes.data() + size, 1, chunk, stream);
-        size += got;
-        if (got < chunk) {
-            break;
-        }
-    }
-    text.bytes.resize(size);
-    text.bytes_read = size;
-    return std::ferror(stream) == 0;
-}
 
 namespace {
 
@@ -48,50 +32,94 @@ std::size_t line_end_at(const char *p, const char *end)
 
 }  // namespace
 
-// The text never grows, so it is written over the bytes read: out never passes in. Between the
-// backslashes and carriage returns, which memchr finds, the bytes are moved as blocks, and not at
-// all before the first change.
-void join_lines(source_text &text)
+// Between the backslashes and carriage returns, which memchr finds, the bytes are copied as
+// blocks.
+std::pair<std::size_t, std::size_t> join_lines(const char *in, std::size_t size, bool last,
+                                               char *out, std::size_t offset,
+                                               std::vector<std::size_t> &splices)
 {
-    char *const base = text.bytes.data();
-    const char *const end = base + text.bytes.size();
-    const char *in = base;
-    char *out = base;
-    const char *backslash = find(in, end, '\\');
-    const char *carriage_return = find(in, end, '\r');
+    const char *const end = in + size;
+    const char *p = in;
+    char *o = out;
+    const char *backslash = find(p, end, '\\');
+    const char *carriage_return = find(p, end, '\r');
     for (;;) {
         const char *const next = backslash < carriage_return ? backslash : carriage_return;
-        const auto run = static_cast<std::size_t>(next - in);
-        if (out != in && run != 0) {
-            std::memmove(out, in, run);
-        }
-        out += run;
-        in = next;
-        if (in == end) {
+        std::memcpy(o, p, static_cast<std::size_t>(next - p));
+        o += next - p;
+        p = next;
+        if (p == end) {
             break;
         }
-        if (*in == '\r') {
-            // Measured before the newline is written: out may be in.
-            in += line_end_at(in, end);
-            *out++ = '\n';
-        } else if (const std::size_t line_end = line_end_at(in + 1, end); line_end != 0) {
-            text.splices.push_back(static_cast<std::size_t>(out - base));
-            in += 1 + line_end;
+        if (*p == '\r') {
+            if (p + 1 == end && !last) {
+                break;  // CR LF or a lone CR
+            }
+            p += line_end_at(p, end);
+            *o++ = '\n';
         } else {
-            *out++ = '\\';
-            ++in;
+            const char *const after = p + 1;
+            if (!last && (after == end || (*after == '\r' && after + 1 == end))) {
+                break;  // a splice or not, over CR LF or a lone CR
+            }
+            if (const std::size_t line_end = line_end_at(after, end); line_end != 0) {
+                splices.push_back(offset + static_cast<std::size_t>(o - out));
+                p = after + line_end;
+            } else {
+                *o++ = '\\';
+                ++p;
+            }
         }
-        if (backslash < in) {
-            backslash = find(in, end, '\\');
+        if (backslash < p) {
+            backslash = find(p, end, '\\');
         }
-        if (carriage_return < in) {
-            carriage_return = find(in, end, '\r');
+        if (carriage_return < p) {
+            carriage_return = find(p, end, '\r');
         }
     }
-    text.size = static_cast<std::size_t>(out - base);
-    text.bytes.resize(text.size + 2);
-    text.bytes[text.size] = '\0';
-    text.bytes[text.size + 1] = '\0';
+    return {static_cast<std::size_t>(p - in), static_cast<std::size_t>(o - out)};
+}
+
+bool text_window::refill(std::size_t keep, std::size_t want)
+{
+    std::memmove(text_.data(), text_.data() + keep, size_ - keep);
+    size_ -= keep;
+    offset_ += keep;
+    std::size_t searched = 0;  // text_[0, searched) holds no newline
+    for (;;) {
+        if (input_ended_) {
+            cut_ = size_;
+            return true;
+        }
+        if (size_ >= want) {
+            // The last newline is usually a line's length from the end.
+            for (std::size_t i = size_; i > searched; --i) {
+                if (text_[i - 1] == '\n') {
+                    cut_ = i;
+                    return true;
+                }
+            }
+            searched = size_;
+        }
+        raw_.resize(held_ + piece_);
+        const std::size_t got = std::fread(raw_.data() + held_, 1, piece_, stream_);
+        bytes_read_ += got;
+        if (got < piece_) {
+            if (std::ferror(stream_) != 0) {
+                return false;
+            }
+            input_ended_ = true;
+        }
+        const std::size_t available = held_ + got;
+        if (text_.size() < size_ + available + 2) {
+            text_.resize(size_ + available + 2);
+        }
+        const auto [taken, written] = join_lines(raw_.data(), available, input_ended_,
+                                                 text_.data() + size_, offset_ + size_, splices_);
+        size_ += written;
+        held_ = available - taken;
+        std::memmove(raw_.data(), raw_.data() + taken, held_);
+    }
 }
 
 }  // namespace c_source

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""c_tokenize on cases written for it: each case's bytes, read from a file and from standard
-input, must give exactly its listing (standard error empty, status 0).
+"""c_tokenize on cases written for it: each case's bytes, read from standard input and from a
+file, and from a file in pieces of 1, 2 and 3 bytes, must give exactly its listing (standard
+error empty, status 0).
 
     tokenize_test.py --tokenizer PATH
     tokenize_test.py --tokenizer PATH --clang CLANG [--headers LIST] [FILE ...]
@@ -75,11 +76,12 @@ CASES = [
      listing((1, "block_comment", b"/* a\\nb */"), (2, "unterminated_string", b'"open'),
              (3, "identifier", b"x")), True),
     # Identifiers.
-    ("identifiers of UTF-8 letters and universal character names, and $",
-     "café \\u00e9t x\\U0001F600y €uro $x\n".encode(),
+    ("identifiers of UTF-8 letters and universal character names, and with $",
+     "café \\u00e9t x\\U0001F600y €uro $x a$ in$t\n".encode(),
      listing((1, "identifier", "café".encode()), (1, "identifier", b"\\\\u00e9t"),
              (1, "identifier", b"x\\\\U0001F600y"), (1, "identifier", "€uro".encode()),
-             (1, "identifier", b"$x")), True),
+             (1, "dollar_identifier", b"$x"), (1, "dollar_identifier", b"a$"),
+             (1, "dollar_identifier", b"in$t")), True),
     ("bytes that are no well-formed UTF-8 are unexpected, one by one",
      b"a\xffb \xed\xa0\x80 \xc0\xaf \xe2\x82\n",
      listing((1, "identifier", b"a"), (1, "unexpected", b"\xff"), (1, "identifier", b"b"),
@@ -166,8 +168,25 @@ def long_cases():
     return cases
 
 
-def run(tokenizer, data, work, from_file):
-    args = [tokenizer]
+def window_cases():
+    """Splices, line ends and a comment across the end of the first read of the default size."""
+    lines = (b"x" * 99 + b"\n") * 655  # 65500 bytes
+    pad = listing(*[(n, "identifier", b"x" * 99) for n in range(1, 656)])
+    first = 65536 - len(lines) - 1  # the bytes before the read's last byte
+    comment = b"/*" + b"c\n" * 70000 + b"*/"
+    return [
+        ("a splice across the end of a read", lines + b"y" * first + b"\\\nz\n",
+         pad + listing((656, "identifier", b"y" * first + b"z")), True),
+        ("CR LF across the end of a read", lines + b"y" * first + b"\r\nz\n",
+         pad + listing((656, "identifier", b"y" * first), (657, "identifier", b"z")), True),
+        ("a block comment over many windows", lines + comment + b" q\n",
+         pad + listing((656, "block_comment", comment.replace(b"\n", b"\\n")),
+                       (70656, "identifier", b"q")), True),
+    ]
+
+
+def run(tokenizer, data, work, from_file, piece=None):
+    args = [tokenizer] + (["--piece", str(piece)] if piece else [])
     if from_file:
         path = os.path.join(work, "input.c")
         with open(path, "wb") as f:
@@ -180,12 +199,15 @@ def run(tokenizer, data, work, from_file):
 def expect_listings(args, cases, work):
     failures = 0
     for name, data, expected, _ in cases:
-        for from_file in (True, False):
-            r = run(args.tokenizer, data, work, from_file)
+        # From standard input and from a file, and read in pieces of a few bytes, so that the ends
+        # of reads and windows fall everywhere.
+        for from_file, piece in ((False, None), (True, None), (True, 1), (True, 2), (True, 3)):
+            r = run(args.tokenizer, data, work, from_file, piece)
             if r.returncode != 0 or r.stderr or r.stdout != expected:
                 failures += 1
                 print("FAIL: %s (%s): status %d, standard error %r\n  wrote    %r\n  expected %r"
-                      % (name, "file" if from_file else "standard input", r.returncode,
+                      % (name, "standard input" if not from_file else
+                         "file, pieces of %s" % (piece or "the default size"), r.returncode,
                          r.stderr[:200], r.stdout[:300], expected[:300]))
     return failures
 
@@ -247,7 +269,7 @@ def main():
     ap.add_argument("paths", nargs="*")
     args = ap.parse_args()
     args.details = 1
-    cases = CASES + long_cases()
+    cases = CASES + long_cases() + window_cases()
     work = tempfile.mkdtemp(prefix="c_tokenize_test.")
     try:
         if args.clang:
