@@ -3,7 +3,8 @@
 //
 //   c_tokenize [FILE]           one token a line: "LINE KIND TEXT", blanks and newlines left out
 //   c_tokenize --count [FILE]   how many tokens of each kind, and the bytes read
-//   --piece N                   (before FILE) read N bytes at a time, and scan windows of at
+//   c_tokenize [--count] --piece N [FILE]
+//                               the same, reading N bytes at a time and scanning windows of at
 //                               least N bytes of text (65536 by default), for tests
 //
 // Standard input when no FILE is named, read in blocks. As a C compiler reads source, CR LF and a
@@ -46,7 +47,8 @@ bool carried = false;        // a block comment runs past the cut: scan it again
 // taken. A token too long for the token text starts there, and so does a carried comment.
 char *token_start = nullptr;
 int32_t token_start_line = 1;
-std::size_t bytes_read = 0;
+
+std::size_t bytes_read = 0;  // of the input, for --count
 
 const char *kind(int rule)
 {
@@ -224,9 +226,11 @@ bool scan_text(std::FILE *stream, std::size_t piece)
     std::size_t keep = 0;  // the window's first byte still to scan
     int32_t line = 1;
     std::size_t want = window_size;
+    bool read = true;
     for (;;) {
         if (!text.refill(keep, want)) {
-            return false;
+            read = false;
+            break;
         }
         text_lines.drop_passed();
         if (text.cut() == 0) {
@@ -247,7 +251,7 @@ bool scan_text(std::FILE *stream, std::size_t piece)
     yyset_fatal_handler(previous);
     yylex_destroy();
     bytes_read = text.bytes_read();
-    return true;
+    return read;
 }
 
 }  // namespace

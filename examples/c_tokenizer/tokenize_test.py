@@ -13,6 +13,7 @@ exist, and the FILEs, must give clang's tokens. Exits with 77 when CLANG cannot 
 """
 
 import argparse
+import errno
 import os
 import shutil
 import subprocess
@@ -229,6 +230,17 @@ def expect_count(args, work):
     return 0
 
 
+def expect_read_error(args, work):
+    """A FILE that cannot be read: its name and the system's reason, status 2, no listing."""
+    r = subprocess.run([args.tokenizer, work], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       check=False)
+    expected = ("%s: %s\n" % (work, os.strerror(errno.EISDIR))).encode()
+    if r.returncode != 2 or r.stdout or r.stderr != expected:
+        print("FAIL: a folder as FILE: status %d, %r, %r" % (r.returncode, r.stdout, r.stderr))
+        return 1
+    return 0
+
+
 def against_clang(args, cases, work):
     if shutil.which(args.clang) is None:
         print("skipped: %s is not installed" % args.clang)
@@ -281,7 +293,8 @@ def main():
             if failures is None:
                 return 77
         else:
-            failures = expect_listings(args, cases, work) + expect_count(args, work)
+            failures = (expect_listings(args, cases, work) + expect_count(args, work)
+                        + expect_read_error(args, work))
             print("%d cases" % len(cases))
     finally:
         shutil.rmtree(work)
