@@ -233,9 +233,6 @@ bool scan_text(std::FILE *stream, std::size_t piece)
             break;
         }
         text_lines.drop_passed();
-        if (text.cut() == 0) {
-            break;
-        }
         text_start = text.text();
         text_cut = text_start + text.cut();
         input_ends = text.input_ended() && text.cut() == text.size();
