@@ -82,7 +82,9 @@ std::pair<std::size_t, std::size_t> join_lines(const char *in, std::size_t size,
 
 bool text_window::refill(std::size_t keep, std::size_t want)
 {
-    std::memmove(text_.data(), text_.data() + keep, size_ - keep);
+    if (keep != 0) {
+        std::memmove(text_.data(), text_.data() + keep, size_ - keep);
+    }
     size_ -= keep;
     offset_ += keep;
     std::size_t searched = 0;  // text_[0, searched) holds no newline
@@ -118,7 +120,9 @@ bool text_window::refill(std::size_t keep, std::size_t want)
                                                  text_.data() + size_, offset_ + size_, splices_);
         size_ += written;
         held_ = available - taken;
-        std::memmove(raw_.data(), raw_.data() + taken, held_);
+        if (held_ != 0) {
+            std::memmove(raw_.data(), raw_.data() + taken, held_);
+        }
     }
 }
 
