@@ -37,14 +37,25 @@ std::array<long, c_tokens::num_rules + 1> counts{};
 c_source::text_window *window = nullptr;
 c_source::line_map *lines = nullptr;
 
-// The scan of a window's text up to its cut.
+// The scan of a window's text up to its cut. The scanner reads a copy of the text from scan_from
+// on (yy_scan_bytes), so that what it writes into its buffer never reaches the window, whatever
+// a scan left there when a token too long for it ended it.
 char *text_start = nullptr;  // the window's first byte
 char *text_cut = nullptr;    // where the scan ends: after a newline, or at the end of input
 bool input_ends = false;     // the cut is the end of input
 bool carried = false;        // a block comment runs past the cut: scan it again, with more text
+char *scan_from = nullptr;   // the window's byte at which the scanner's copy starts
+const char *scan_base = nullptr;  // the copy's first byte
 
-// Where the scan in progress started, and the line of the text there: the end of the last token
-// taken. A token too long for the token text starts there, and so does a carried comment.
+// The window's byte for a byte of the scanner's copy.
+char *in_window(const char *p)
+{
+    return scan_from + (p - scan_base);
+}
+
+// Where the scan in progress started, in the window, and the line of the text there: the end of
+// the last token taken. A token too long for the token text starts there, and so does a carried
+// comment.
 char *token_start = nullptr;
 int32_t token_start_line = 1;
 
@@ -130,9 +141,9 @@ struct c_scanner {
             if (rule == c_tokens::block_comment || rule == c_tokens::unterminated_comment) {
                 line -= newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
             }
-            take_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule, line);
+            take_token(in_window(yytext_ptr), static_cast<std::size_t>(yyleng), rule, line);
         }
-        token_start = yy_c_buf_p;
+        token_start = in_window(yy_c_buf_p);
         token_start_line = yylineno;
         return std::nullopt;
     }
@@ -172,7 +183,7 @@ std::pair<std::size_t, int> longest_match(const char *start, const char *end)
     return match;
 }
 
-// Scans the window's text from from, from memory, up to its cut, from line line of the text.
+// Scans the window's text from from up to its cut, from line line of the text, in a copy.
 // A token too long for the token text is taken by longest_match instead, and the scan starts
 // again after it. Stops early when a block comment runs past the cut (carried). Leaves
 // token_start where the next scan is to start.
@@ -182,15 +193,13 @@ void scan_window(char *from, int32_t line)
     if (end - from > INT32_MAX - 2) {
         yy_fatal_error("c_tokenize: a line or comment of 2 GiB or more");
     }
-    // The window's two bytes after the cut become the memory buffer's sentinel meanwhile.
-    const char kept[2] = {end[0], end[1]};
-    end[0] = '\0';
-    end[1] = '\0';
     carried = false;
     for (;;) {
         token_start = from;
         token_start_line = line;
-        yy_buffer_state *const buffer = yy_scan_buffer(from, static_cast<uint32_t>(end - from + 2));
+        yy_buffer_state *const buffer = yy_scan_bytes(from, static_cast<int32_t>(end - from));
+        scan_from = from;
+        scan_base = buffer->chars;
         yyset_lineno(line);
         try {
             while (yylex() != 0 && !carried) {
@@ -209,8 +218,6 @@ void scan_window(char *from, int32_t line)
         from = token_start + length;
         line = token_start_line + newlines(token_start, length);
     }
-    end[0] = kept[0];
-    end[1] = kept[1];
 }
 
 // Scans the text of stream, window by window, reading piece bytes at a time and scanning at
