@@ -141,6 +141,8 @@ def long_cases():
     cases = []
     for name, token, kind, shown in [
             ("line comment", b"// " + x, "line_comment", None),
+            ("string literal with a NUL byte", b'"' + x + b"\0" + x + b'"', "string_literal",
+             b'"' + x + b"\\x00" + x + b'"'),
             ("string literal", b'"' + x + b'"', "string_literal", None),
             ("unterminated string", b'L"' + x, "unterminated_string", None),
             ("character constant", b"'" + x + b"'", "character_constant", None),
