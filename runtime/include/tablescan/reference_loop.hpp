@@ -65,22 +65,35 @@ int try_nul_transition(int state)
 
 // Walks from state at cp, pushing the state after every byte, until a state carrying the jam
 // base. Past the end of the state stack it goes on without pushing: a state it enters there
-// that accepts would make a token far over YYLMAX, which ends the process; otherwise the walk
-// position goes back to where the stack ended, so that the fall-back starts from its top.
+// that accepts a rule would make a token far over YYLMAX, which ends the process; otherwise the
+// walk position goes back to where the stack ended, so that the fall-back starts from its top.
+// A 0 byte past the stack is decided as the end-of-buffer action would after a longer stack: a
+// real NUL is crossed with the NUL class, and the end of the input ends the walk.
 template <table_set T>
 void walk(int state, char *&cp, int32_t *&sp)
 {
+    constexpr int end_of_buffer_action = T::num_rules + 1;
     int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
     char *stack_ended_at = nullptr;
     bool accepted_past_stack = false;
     do {
-        state = transition<T>(state, class_of<T>(*cp));
+        int next = transition<T>(state, class_of<T>(*cp));
         if (sp < stack_end) {
-            *sp++ = state;
+            *sp++ = next;
         } else {
             stack_ended_at = stack_ended_at != nullptr ? stack_ended_at : cp;
-            accepted_past_stack = accepted_past_stack || accepts<T>(state);
+            if (*cp == '\0' && accepts<T>(next) &&
+                T::yy_acclist[static_cast<std::size_t>(
+                    T::yy_accept[static_cast<std::size_t>(next)])] == end_of_buffer_action) {
+                if (accepted_past_stack ||
+                    detail::zero_byte_past_stack(cp) == detail::zero_past_stack::end_of_input) {
+                    break;
+                }
+                next = transition<T>(state, T::nul_class);
+            }
+            accepted_past_stack = accepted_past_stack || accepts<T>(next);
         }
+        state = next;
         ++cp;
     } while (T::yy_base[static_cast<std::size_t>(state)] != T::jam_base);
     if (accepted_past_stack) {
@@ -110,14 +123,12 @@ int fall_back(char *&cp, int32_t *&sp)
 // The end-of-buffer match of an unfinished token longer than the token text holds: its pending
 // bytes, the 0 byte excluded, follow the kept text. Entry i of the state stack is the state after
 // i of them, so the highest accepting entry gives the longest accepted prefix; the token ends at
-// least that long, so the process ends now if that prefix is over the limit, and so does a token
-// too long for the stack to be recomputed onto.
+// least that long, so the process ends now if that prefix is over the limit. The end-of-buffer
+// state was pushed after the pending bytes, so recomputing them (one entry each after the start
+// state, and one more at a real NUL) fits the stack.
 template <table_set T>
 void check_unfinished_token(int32_t pending)
 {
-    if (pending > YY_STATE_STACK_ENTRIES - 3) {
-        yy_fatal_error(token_too_large);
-    }
     int32_t accepted = pending;
     while (accepted > 0 && !accepts<T>(yy_state_buf[accepted])) {
         --accepted;

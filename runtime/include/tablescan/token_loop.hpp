@@ -48,8 +48,11 @@ namespace tablescan {
 //  - The valid bytes of the current buffer are followed by two 0 bytes, the sentinel. A walk
 //    that meets a 0 byte reads at most one byte more, so it never runs past the sentinel.
 //  - The state stack is never written past its end: a walk that fills it goes on without
-//    pushing, and any state it then enters that accepts ends the process (the token would be
-//    far over YYLMAX); otherwise the fall-back starts from the stack's top.
+//    pushing, and any state it then enters that accepts a rule ends the process (the token
+//    would be far over YYLMAX); otherwise the fall-back starts from the stack's top. A 0 byte
+//    met there is a real NUL, crossed with the NUL class, or the end of the input, where the
+//    walk stops; a refill cannot be followed past the stack, and ends the process as a full
+//    buffer does.
 //
 // The speed-ups of this loop, each exact for the reason given:
 //  1. A dense automaton (dense_automaton.hpp): next[state][byte] and nul_next[state] hold the
@@ -173,14 +176,18 @@ inline constexpr int end_of_buffer_action = T::num_rules + 1;
 // limit; otherwise the walk goes on after the refill and the token's own set-up decides, so
 // that where a read ended never does. The state stack at sp holds the end-of-buffer state; each
 // state below it that accepts nothing stands for one byte, since the walk pushes one state per
-// byte except over runs of an accepting state. The walk's bytes are recomputed onto the stack
-// after the refill, so a walk too long for it ends the process too.
+// byte except over runs of an accepting state. The pending bytes are recomputed onto the stack
+// after the refill, one state each after the start state, and one more at a real NUL: without
+// runs they fit, since the end-of-buffer state itself was pushed after them. Only a stack with a
+// skipped run in it can stand for more pending bytes; they would not fit, and the process ends
+// with the token limit's message, even where the run and the tail behind it, which accepts
+// nothing, would fall back to a token within the limit.
 template <table_set T>
 [[gnu::noinline]] void check_unfinished_token(const int32_t *sp, std::ptrdiff_t pending,
                                               int32_t kept)
 {
     const auto &a = automaton<T>();
-    if (pending > YY_STATE_STACK_ENTRIES - 3) {
+    if (pending > YY_STATE_STACK_ENTRIES - 2) {
         yy_fatal_error(token_too_large);
     }
     std::ptrdiff_t accepted = pending;
