@@ -8,19 +8,35 @@ namespace {
 
 constexpr const char *input_failed = "input in scanner failed";
 
-// A terminal: at most one line, so that its output comes before the next line is read.
-[[gnu::noinline]] int32_t read_line(char *destination, int32_t amount)
+// A terminal: at most one line, so that its output comes before the next line is read. As with
+// a block read, an interrupted getc is retried when retry_interrupted is set, and the line goes
+// on; bytes that arrived before a failure are used, the error flag cleared, and a failure is
+// fatal only when nothing arrived. errno is cleared for the read, as there.
+[[gnu::noinline]] int32_t read_line(char *destination, int32_t amount, bool retry_interrupted)
 {
-    int c = '*';
     int32_t count = 0;
-    while (count < amount && (c = std::getc(yyin)) != EOF && c != '\n') {
+    errno = 0;
+    while (count < amount) {
+        const int c = std::getc(yyin);
+        if (c == EOF) {
+            if (!std::ferror(yyin)) {
+                break;
+            }
+            if (retry_interrupted && errno == EINTR) {
+                errno = 0;
+                std::clearerr(yyin);
+                continue;
+            }
+            if (count == 0) {
+                yy_fatal_error(input_failed);
+            }
+            std::clearerr(yyin);
+            break;
+        }
         destination[count++] = static_cast<char>(c);
-    }
-    if (c == '\n') {
-        destination[count++] = '\n';
-    }
-    if (c == EOF && std::ferror(yyin)) {
-        yy_fatal_error(input_failed);
+        if (c == '\n') {
+            break;
+        }
     }
     return count;
 }
@@ -82,10 +98,11 @@ extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
         int32_t count = 0;
         // A null stream is never read: it is treated as a stream at its end.
         if (yyin != nullptr) {
-            count = buffer->interactive != 0
-                        ? read_line(chars + moved, static_cast<int32_t>(amount))
-                        : read_block(chars + moved, static_cast<int32_t>(amount),
-                                     retry_interrupted != 0);
+            count =
+                buffer->interactive != 0
+                    ? read_line(chars + moved, static_cast<int32_t>(amount), retry_interrupted != 0)
+                    : read_block(chars + moved, static_cast<int32_t>(amount),
+                                 retry_interrupted != 0);
         }
         yy_n_chars = buffer->length = count;
     }
