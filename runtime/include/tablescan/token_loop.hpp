@@ -744,15 +744,25 @@ int fast_loop()
     }
 }
 
+// The token loop of the build's setting; each setting's lex lives in a namespace of its own, so
+// that translation units built with either keep theirs in one program.
+#if defined(TABLESCAN_REFERENCE_LOOP)
+inline namespace lex_reference_loop {
 template <scanner S>
 int lex()
 {
-#if defined(TABLESCAN_REFERENCE_LOOP)
     return reference_loop<S>();
-#else
-    return fast_loop<S>();
-#endif
 }
+}  // namespace lex_reference_loop
+#else
+inline namespace lex_fast_loop {
+template <scanner S>
+int lex()
+{
+    return fast_loop<S>();
+}
+}  // namespace lex_fast_loop
+#endif
 
 }  // namespace tablescan
 
