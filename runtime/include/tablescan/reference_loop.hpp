@@ -190,7 +190,6 @@ int reference_loop()
     static_assert(verify_table_set<T>());
     static_assert(detail::rules_match_tables<S>(), "one action per rule of the table set");
     static_assert(detail::warn_of_ignored_echoes<S>());
-    constexpr int end_of_buffer_action = T::num_rules + 1;
 
     if (yy_init == 0) {
         yy_enter_scanner();
@@ -225,10 +224,8 @@ int reference_loop()
                 }
                 break;
             }
-            if (action != end_of_buffer_action) {
-                yy_fatal_error(detail::no_action_found);
-            }
-            // The end-of-buffer action: the walk met a 0 byte at cp - 1.
+            // The end-of-buffer action, the only other action an accept list holds (the table
+            // set's check asserts it): the walk met a 0 byte at cp - 1.
             const std::ptrdiff_t pending = cp - yytext_ptr - 1;
             *cp = yy_hold_char;
             yy_more_offset = yy_prev_more_offset;

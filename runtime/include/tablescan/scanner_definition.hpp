@@ -37,7 +37,7 @@ namespace tablescan {
 
 // The two points in which the runtimes of different programs differ, fixed when one is built.
 struct runtime_variant {
-    bool retry_interrupted_reads;  // a block read interrupted before any byte arrived is read again
+    bool retry_interrupted_reads;  // a read interrupted before any byte arrived is made again
     int input_end;                 // what input() returns at the end of input
 };
 
@@ -114,17 +114,16 @@ template <class A>
     }
 }
 
+// Runs the action declared for rule. The token loops dispatch rules 1 to num_rules only, and
+// rules_match_tables, asserted by both, makes that the number declared: one of them is found.
 template <class Set, std::size_t... I>
 [[gnu::always_inline]] inline std::optional<int> run_rule(const Set &set, int rule,
                                                           std::index_sequence<I...>)
 {
     std::optional<int> result;
-    const bool found = ((rule == static_cast<int>(I) + 1 &&
-                         ((result = run_declared(std::get<I>(set.actions), rule)), true)) ||
-                        ...);
-    if (!found) {
-        yy_fatal_error(no_action_found);
-    }
+    (void)((rule == static_cast<int>(I) + 1 &&
+            ((result = run_declared(std::get<I>(set.actions), rule)), true)) ||
+           ...);
     return result;
 }
 
@@ -159,16 +158,12 @@ template <class Set, std::size_t... I>
                                                          std::index_sequence<I...>)
 {
     bool echoed = false;
-    const bool found =
-        ((rule == static_cast<int>(I) + 1 &&
-          ((result = run_declared(std::get<I>(set.actions), rule)),
-           (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
-                                    echo_token_action>),
-           true)) ||
-         ...);
-    if (!found) {
-        yy_fatal_error(no_action_found);
-    }
+    (void)((rule == static_cast<int>(I) + 1 &&
+            ((result = run_declared(std::get<I>(set.actions), rule)),
+             (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
+                                      echo_token_action>),
+             true)) ||
+           ...);
     return echoed;
 }
 

@@ -42,8 +42,11 @@ namespace tablescan {
 // input has ended); either way the state is recomputed from the token's start.
 //
 // Invariants of both loops:
-//  - Between scans the current buffer holds a 0 byte at yy_c_buf_p in place of yy_hold_char;
-//    every scan and every byte-level service first puts the held byte back.
+//  - Between scans yy_hold_char is the byte that belongs at yy_c_buf_p. The buffer holds there
+//    the 0 that the last token's set-up wrote, or the byte itself: input() leaves its 0 on the
+//    byte it took, before yy_c_buf_p, and an echoed token whose set-up is left undone (12)
+//    writes none. Every scan and every byte-level service first puts the held byte back, which
+//    is right either way.
 //  - yytext holds the kept text in its first yy_prev_more_offset bytes, then the match, then 0.
 //  - The valid bytes of the current buffer are followed by two 0 bytes, the sentinel. A walk
 //    that meets a 0 byte reads at most one byte more, so it never runs past the sentinel.
