@@ -53,6 +53,8 @@ constexpr auto text = repeat_text<599>("a", "+", "");
 constexpr auto text = repeat_text<119>("ba{0}", "{255}", "");
 #elif defined(COUNTS_OVER_NOTHING)
 constexpr auto text = repeat_text<54>("b", "(a{0}){255}", "");
+#elif defined(GROUPS_32_DEEP)
+constexpr auto text = repeat_text<32>("", "(a|b", "c))))))))))))))))))))))))))))))))");
 #elif defined(DEEP_GROUPS)
 constexpr auto text = repeat_text<33>("", "(", "a)))))))))))))))))))))))))))))))))");
 #endif
