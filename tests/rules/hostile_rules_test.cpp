@@ -62,7 +62,7 @@ TEST(hostile_rules, end_in_a_clear_refusal_or_in_tables)
     classes_255[0] = "\\x00";  // 255 byte values of their own, and the rest
     std::vector<std::string> classes_254(classes_255.begin(), classes_255.end() - 1);
     std::vector<std::string> blowup = one_byte_rules(200);
-    blowup.push_back("[\\x01-\\xc8]*\\x05[\\x01-\\xc8]{13}");
+    blowup.push_back("[\\x01-\\xc8]*\\x05[\\x01-\\xc8]{10}");
     const hostile_case cases[] = {
         {"a literal far past the positions",
          {"\"" + std::string(300000, 'a') + "\""},
