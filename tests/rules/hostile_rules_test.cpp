@@ -114,6 +114,9 @@ TEST(hostile_rules, simplified_repetitions_match_what_they_stand_for)
         {"b(a{2}){0,2}", "b|baa|baaaa"},  // not joined: even counts only
         {"(a{2,3}){2}", "a{4,6}"},
         {"b(a{0}){255}", "b"},
+        {"b(a+){0}", "b"},
+        {"b(a{0})*", "b"},
+        {"b(a{0,0}){2,}", "b"},
         {"b((((a{0}){255}){255}){255}){255}", "b"},
         {"(ab{0,3}){2}", "ab?b?b?ab?b?b?"},
         {"(a?b){1,3}", "a?b|a?ba?b|a?ba?ba?b"},

@@ -64,8 +64,11 @@ constexpr bool join_repetitions(syntax_node &outer, const syntax_node &inner)
         return false;
     }
     const long long min = static_cast<long long>(inner.min) * outer.min;
-    const long long max =
-        inner.max == -1 || outer.max == -1 ? -1 : static_cast<long long>(inner.max) * outer.max;
+    // No copy on either side is the empty string, whatever the other side's bound.
+    const long long max = inner.max == 0 || outer.max == 0 ? 0
+                          : inner.max == -1 || outer.max == -1
+                              ? -1
+                              : static_cast<long long>(inner.max) * outer.max;
     // Counts stay within what the position count saturates at.
     if (min > max_positions || max > max_positions) {
         return false;
