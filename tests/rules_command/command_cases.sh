@@ -152,7 +152,8 @@ ln -s headers/missing.hpp dangling.hpp
 expect "a link to nothing" 2 'tablescan-rules: cannot write dangling.hpp: a symbolic link to a missing file\n' --type t --output dangling.hpp r.rules
 holds "a link to nothing stays" test -L dangling.hpp -a ! -e headers/missing.hpp
 mkfifo pipe
-cat pipe >from_pipe &
+# Bounded: a tool that never opens the FIFO leaves the reader waiting to open it.
+timeout 10 cat pipe >from_pipe &
 reader=$!
 expect "into a FIFO" 0 '' --type my::tok --output pipe r.rules
 wait "$reader"
