@@ -178,8 +178,8 @@ expect "a file over the size limit" 1 "over_limit.rules:0:0: rules file too larg
 expect "one line over the size limit" 1 "long_line.rules:0:0: rules file too large (over $limit bytes)\n" --type t long_line.rules
 expect "an endless file" 1 "/dev/zero:0:0: rules file too large (over $limit bytes)\n" --type t /dev/zero
 expect "an empty device" 1 '/dev/null:0:0: the file holds no rule\n' --type t /dev/null
-{ printf 'a '; head -c 100000 /dev/zero | tr '\0' 'a'; printf '\n'; } >long_literal.rules
-expect "a literal of 100000 bytes" 1 'long_literal.rules:0:0: too many pattern positions (over 20000 with repetitions written out): split the rules\n' --type t long_literal.rules
+{ printf 'a '; head -c 20001 /dev/zero | tr '\0' 'a'; printf '\n'; } >long_literal.rules
+expect "a literal over the positions limit" 1 'long_literal.rules:0:0: too many pattern positions (over 20000 with repetitions written out): split the rules\n' --type t long_literal.rules
 printf 'a\0b x\n' >nul_name.rules
 expect "a NUL byte in a name" 1 "nul_name.rules:1:1: rule name 'a\\\\x00b' is not a C identifier\n" --type t nul_name.rules
 printf 'a x\0y\nb \0' >nul_pattern.rules
