@@ -1,6 +1,7 @@
 // tablescan-rules: compiles a rules file into a C++ header defining a table set.
 //
 //   tablescan-rules --type NAME [--output HEADER] FILE
+//   tablescan-rules --dump PASS [--type NAME] FILE
 //
 // Status 0 with the header written, 1 when the rules have a problem (FILE:LINE:COLUMN: message
 // on standard error) or memory runs out, 2 on a usage error or a file that cannot be read or
@@ -31,13 +32,17 @@ constexpr int status_trouble = 2;
 constexpr std::string_view usage = "usage: tablescan-rules --type NAME [--output HEADER] FILE\n";
 
 constexpr std::string_view help =
-    "Compiles a rules file into a C++ header that defines the table set NAME.\n"
+    "Compiles a rules file into a C++ header that defines the table set NAME, or with\n"
+    "--dump PASS [--type NAME] FILE prints what one pass of the compiler made of it.\n"
     "\n"
     "  --type NAME       the table-set type to define; a qualified name (my::c_tokens) opens\n"
     "                    its namespaces\n"
     "  --output HEADER   write the header to HEADER instead of standard output, and only when\n"
     "                    the rules compile; a regular file is replaced whole, through a link\n"
     "                    if HEADER is one, a FIFO or character device written to\n"
+    "  --dump PASS       print what the compiler's pass PASS made of the rules instead of the\n"
+    "                    header: parse, simplify, positions, subsets, minimise, classes or\n"
+    "                    compress\n"
     "  --help            show this text\n"
     "\n"
     "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
@@ -55,7 +60,18 @@ struct options {
     std::string type_name;
     std::string output;
     std::string file;
+    std::string dump;  // the pass to print, or empty
 };
+
+bool is_pass_name(std::string_view name)
+{
+    for (const std::string_view pass : rules_tool::pass_names) {
+        if (name == pass) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The options, or the status to end with.
 std::variant<options, int> parse_arguments(int argc, char **argv)
@@ -63,15 +79,20 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
     options parsed;
     bool have_type = false;
     bool have_output = false;
+    bool have_dump = false;
     bool have_file = false;
-    // The value of --type or --output, each given once.
+    // The value of --type, --output or --dump, each given once.
     const auto take = [&](std::string_view option, std::string_view value) -> std::optional<int> {
-        bool &have = option == "--type" ? have_type : have_output;
+        bool &have = option == "--type"     ? have_type
+                     : option == "--output" ? have_output
+                                            : have_dump;
         if (have) {
             return usage_error(std::string(option) + " given twice");
         }
         have = true;
-        (option == "--type" ? parsed.type_name : parsed.output) = value;
+        (option == "--type"     ? parsed.type_name
+         : option == "--output" ? parsed.output
+                                : parsed.dump) = value;
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {
@@ -81,11 +102,13 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
             return 0;
         }
         std::optional<int> failed;
-        if (arg == "--type" || arg == "--output") {
+        if (arg == "--type" || arg == "--output" || arg == "--dump") {
             if (i + 1 == argc) {
                 return usage_error(std::string(arg) + " needs a value");
             }
             failed = take(arg, argv[++i]);
+        } else if (arg.starts_with("--dump=")) {
+            failed = take("--dump", arg.substr(7));
         } else if (arg.starts_with("--type=")) {
             failed = take("--type", arg.substr(7));
         } else if (arg.starts_with("--output=")) {
@@ -102,10 +125,18 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
             return *failed;
         }
     }
-    if (!have_type) {
+    if (!parsed.dump.empty() && !is_pass_name(parsed.dump)) {
+        return usage_error("unknown pass '" + parsed.dump +
+                           "' for --dump: parse, simplify, positions, subsets, minimise, "
+                           "classes or compress");
+    }
+    if (!parsed.dump.empty() && !parsed.output.empty()) {
+        return usage_error("--dump prints to standard output: leave out --output");
+    }
+    if (!have_type && parsed.dump.empty()) {
         return usage_error("missing --type NAME");
     }
-    if (auto problem = rules_tool::type_name_problem(parsed.type_name)) {
+    if (auto problem = have_type ? rules_tool::type_name_problem(parsed.type_name) : std::nullopt) {
         return usage_error(*problem);
     }
     if (!have_file) {
@@ -177,6 +208,19 @@ int run(const options &opts)
     const auto &rules = std::get<std::vector<rules_tool::rule_line>>(read);
     if (rules.empty()) {
         return report({0, 0, "the file holds no rule"});
+    }
+    if (!opts.dump.empty()) {
+        const rules_tool::pass_dump dump(std::cout, opts.dump, rules);
+        const auto compiled = rules_tool::compile_rules(rules, &dump);
+        std::cout << std::flush;
+        if (!std::cout) {
+            std::cerr << "tablescan-rules: cannot write standard output\n";
+            return status_trouble;
+        }
+        if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {
+            return report(*d);
+        }
+        return 0;
     }
     const auto compiled = rules_tool::compile_rules(rules);
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {

@@ -114,6 +114,7 @@ expect "namespace of the library" 2 "tablescan-rules: type name 'std::t': 'std' 
 expect "type is a macro" 2 "tablescan-rules: type name 'EOF' $macro\n$usage" --type EOF r.rules
 expect "a part is a macro" 2 "tablescan-rules: type name 'my::linux::t': 'linux' $macro\n$usage" --type my::linux::t r.rules
 expect "type given twice" 2 "tablescan-rules: --type given twice\n$usage" --type a --type=b r.rules
+expect "dump given twice" 2 "tablescan-rules: --dump given twice\n$usage" --dump parse --dump=parse r.rules
 expect "output given twice" 2 "tablescan-rules: --output given twice\n$usage" --type a --output=x --output y r.rules
 expect "missing file" 2 'tablescan-rules: cannot read nothing.rules: No such file or directory\n' --type t nothing.rules
 expect "a folder" 2 'tablescan-rules: cannot read .: Is a directory\n' --type t .
