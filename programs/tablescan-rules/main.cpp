@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -260,6 +261,10 @@ int main(int argc, char **argv)
         return run(std::get<options>(parsed));
     } catch (const std::bad_alloc &) {
         // Memory ran out in the compiler or in writing: one line, not an abort.
+        std::cerr << "tablescan-rules: out of memory\n";
+        return status_rules_problem;
+    } catch (const std::length_error &) {
+        // A size beyond what a container can hold is memory running out too.
         std::cerr << "tablescan-rules: out of memory\n";
         return status_rules_problem;
     }

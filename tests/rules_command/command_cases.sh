@@ -160,6 +160,13 @@ expect "into a FIFO" 0 '' --type my::tok --output pipe r.rules
 wait "$reader"
 holds "the FIFO stays a FIFO" test -p pipe
 holds "the FIFO's reader gets the header" cmp -s from_pipe stdout.hpp
+# A character device of its own, where the test may make one (as root): written to, not replaced.
+if mknod null_device c 1 3 2>/dev/null; then
+  expect "into a character device" 0 '' --type my::tok --output null_device r.rules
+  holds "the device stays a device" test -c null_device
+else
+  echo "skipped: into a character device (no permission to make one)"
+fi
 cp r.rules kept.rules
 expect "the rules file itself" 2 'tablescan-rules: cannot write r.rules: it is the rules file\n' --type t --output r.rules r.rules
 ln -s r.rules rules_link
