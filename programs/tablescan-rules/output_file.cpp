@@ -108,15 +108,16 @@ std::optional<std::string> write_output(const std::string &target, std::string_v
         }
         return replace_file(target, text, new_file_mode());
     }
-    if (rules_file && resolved.st_dev == rules_file->device &&
-        resolved.st_ino == rules_file->inode) {
-        return failure(target, "it is the rules file");
-    }
+    // A terminal or a pipe may be both where the rules came from and where the header goes.
     if (S_ISFIFO(resolved.st_mode) || S_ISCHR(resolved.st_mode)) {
         return write_directly(target, text);
     }
     if (!S_ISREG(resolved.st_mode)) {
         return failure(target, "not a regular file, a FIFO or a character device");
+    }
+    if (rules_file && resolved.st_dev == rules_file->device &&
+        resolved.st_ino == rules_file->inode) {
+        return failure(target, "it is the rules file");
     }
     struct stat named {};
     if (::lstat(target.c_str(), &named) != 0) {

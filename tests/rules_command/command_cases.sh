@@ -160,6 +160,12 @@ expect "into a FIFO" 0 '' --type my::tok --output pipe r.rules
 wait "$reader"
 holds "the FIFO stays a FIFO" test -p pipe
 holds "the FIFO's reader gets the header" cmp -s from_pipe stdout.hpp
+# Rules from a FIFO and the header into it: a pipe holds no rules to lose.
+mkfifo round_trip
+timeout 10 bash -c 'cat r.rules >round_trip; cat round_trip >from_round_trip' &
+expect "rules from a FIFO, the header into it" 0 '' --type my::tok --output round_trip round_trip
+wait
+holds "the header comes back through the FIFO" cmp -s <(tail -n +2 from_round_trip) <(tail -n +2 stdout.hpp)
 # A character device of its own, where the test may make one (as root): written to, not replaced.
 if mknod null_device c 1 3 2>/dev/null; then
   expect "into a character device" 0 '' --type my::tok --output null_device r.rules
