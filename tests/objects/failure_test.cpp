@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,10 @@ TEST(failures, a_write_error_fails_the_scan)
     }
     std::fclose(full);
 }
+
+static_assert(!std::is_copy_constructible_v<pulled> && !std::is_copy_assignable_v<pulled>);
+static_assert(std::is_nothrow_move_constructible_v<pulled> &&
+              std::is_nothrow_move_assignable_v<pulled>);
 
 TEST(failures, objects_moved_or_destroyed_mid_scan)
 {

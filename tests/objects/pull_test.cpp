@@ -2,6 +2,7 @@
 // and columns as the bytes imply them; and objects on eight threads against one thread.
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,11 @@ std::string repeated(std::string_view piece, std::size_t times)
 struct input_case {
     const char *name;
     std::string bytes;
+
+    friend void PrintTo(const input_case &c, std::ostream *out)
+    {
+        *out << c.name << " (" << c.bytes.size() << " bytes)";
+    }
 };
 
 // Inputs that the process-wide scanner takes whole: every token under its limit.
