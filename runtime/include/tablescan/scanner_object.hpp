@@ -102,6 +102,7 @@ class scan_context {
     int input() const
     {
         const detail::object_access st = access();
+#if !defined(TABLESCAN_REFERENCE_LOOP)
         char *const cp = r_->c_buf_p;
         if (cp != nullptr && r_->state_buf != nullptr && r_->hold_char != '\0') [[likely]] {
             const char held = r_->hold_char;
@@ -114,6 +115,7 @@ class scan_context {
             r_->column = held == '\n' ? 1 : r_->column + 1;
             return static_cast<unsigned char>(held);
         }
+#endif
         return detail::object_plain_input(st);
     }
     // Gives back all but the first n bytes of the token's own text (behind any kept text): the
@@ -223,6 +225,18 @@ struct pull_definition {
     [[gnu::always_inline]] static std::optional<int> action(int rule) { return rule; }
 };
 
+// The token loop over an object: the fast one, or the reference loop in a build with
+// TABLESCAN_REFERENCE_LOOP defined, as lex chooses for the process-wide scanner.
+template <scanner_definition S>
+int object_loop(object_record *r)
+{
+#if defined(TABLESCAN_REFERENCE_LOOP)
+    return reference_loop<S>(object_access(r));
+#else
+    return fast_loop<S>(object_access(r));
+#endif
+}
+
 // The entry of a scan: runs it, or, in a build without exceptions, runs it with a place to
 // leave to, and returns 0 when it failed.
 template <class F>
@@ -306,7 +320,7 @@ class scanner {
         const int32_t line = r_->lineno;
         const int32_t column = r_->column;
         const int rule = detail::run_scan(*r_, [this] {
-            return fast_loop<detail::pull_definition<Definition>>(detail::object_access(r_.get()));
+            return detail::object_loop<detail::pull_definition<Definition>>(r_.get());
         });
         if (rule == 0) {
             return {0, {}, r_->lineno, r_->column, r_->lineno, r_->column};
@@ -325,7 +339,7 @@ class scanner {
     {
         return detail::run_scan(*r_, [this] {
             const int result =
-                fast_loop<detail::push_definition<Definition>>(detail::object_access(r_.get()));
+                detail::object_loop<detail::push_definition<Definition>>(r_.get());
             detail::check_output(*r_, result == 0);
             return result;
         });
