@@ -109,8 +109,9 @@ TEST(inputs, every_kind_gives_the_tokens_of_a_string)
 // off the buffer's start.
 TEST(inputs, tokens_of_any_length)
 {
-    for (const std::size_t length :
-         {8191, 8192, 8193, 16382, 16383, 16384, 16385, 16386, 32768, 32769, 100000}) {
+    constexpr std::size_t lengths[] = {8191,  8192,  8193,  16382, 16383, 16384,
+                                       16385, 16386, 32768, 32769, 100000};
+    for (const std::size_t length : lengths) {
         std::vector<std::string> texts = {"x", " ", std::string(length, 'n'), " ", "y"};
         std::string comment = "/*";
         while (comment.size() < length - 2) {
