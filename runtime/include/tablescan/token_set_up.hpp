@@ -271,8 +271,12 @@ template <set_up_paths P, table_set T, class St>
                 st.token_line() = st.lineno();
                 st.token_column() = st.column();
             }
-            st.column() = lines() ? column_after(st.column(), bp, cp)
-                                  : st.column() + static_cast<int32_t>(length);
+            if constexpr (P.one_byte_rule) {
+                st.column() = *bp == '\n' ? 1 : st.column() + 1;
+            } else {
+                st.column() = lines() ? column_after(st.column(), bp, cp)
+                                      : st.column() + static_cast<int32_t>(length);
+            }
         }
     }
     if constexpr (P.plain) {
