@@ -16,6 +16,7 @@
 #include <string_view>
 #include <variant>
 
+#include "c_interface_writer.hpp"
 #include "compile_rules.hpp"
 #include "header_writer.hpp"
 #include "rule_names.hpp"
@@ -39,6 +40,8 @@ constexpr std::string_view help =
     "  --dump PASS       print what the compiler's pass PASS made of the rules instead of the\n"
     "                    header: parse, simplify, positions, subsets, minimise, classes or\n"
     "                    compress\n"
+    "  --c-interface PREFIX  also write PREFIX.h and PREFIX.cpp beside HEADER (--output): a C\n"
+    "                    interface to scanner objects of NAME\n"
     "  --help            show this text\n"
     "\n"
     "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
@@ -56,7 +59,8 @@ struct options {
     std::string type_name;
     std::string output;
     std::string file;
-    std::string dump;  // the pass to print, or empty
+    std::string dump;         // the pass to print, or empty
+    std::string c_interface;  // the prefix of the C interface to write, or empty
 };
 
 bool is_pass_name(std::string_view name)
@@ -88,6 +92,14 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
             (arg == "--type" ? parsed.type_name
                              : (arg == "--output" ? parsed.output : parsed.dump)) = argv[++i];
             have_type = have_type || arg == "--type";
+        } else if (arg == "--c-interface") {
+            if (i + 1 == argc) {
+                return usage_error("--c-interface needs a value");
+            }
+            parsed.c_interface = argv[++i];
+            if (auto problem = rules_tool::c_prefix_problem(parsed.c_interface)) {
+                return usage_error(*problem);
+            }
         } else if (arg.starts_with("--dump=")) {
             parsed.dump = arg.substr(7);
         } else if (arg.starts_with("--type=")) {
@@ -120,6 +132,9 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
     }
     if (!have_file) {
         return usage_error("missing the rules file");
+    }
+    if (!parsed.c_interface.empty() && parsed.output.empty()) {
+        return usage_error("--c-interface writes beside the header: give --output HEADER");
     }
     return parsed;
 }
@@ -223,6 +238,10 @@ int main(int argc, char **argv)
         std::cerr << "tablescan-rules: cannot write " << opts.output << ": " << std::strerror(errno)
                   << '\n';
         std::remove(partial.c_str());
+        return status_trouble;
+    }
+    if (!opts.c_interface.empty() &&
+        !rules_tool::write_c_interface(opts.output, opts.type_name, opts.c_interface)) {
         return status_trouble;
     }
     return 0;
