@@ -36,6 +36,7 @@ yy_buffer_state *create_buffer(St st, FILE *stream, int32_t size)
     }
     buffer->owns_chars = 1;
     init_buffer(st, buffer, stream);
+    note_made_buffer(st, buffer);
     return buffer;
 }
 

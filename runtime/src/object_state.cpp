@@ -134,9 +134,41 @@ int32_t read_through(object_record &r, char *destination, int32_t amount, bool r
     }
 }
 
-void reset_record(object_record &r)
+void note_made(object_record &r, yy_buffer_state *buffer)
 {
+    try {
+        r.buffers.push_back(buffer);
+    } catch (...) {
+        // Nobody holds the record yet.
+        if (buffer->owns_chars != 0) {
+            yyfree(buffer->chars);
+        }
+        yyfree(buffer);
+        fail_object(r, out_of_memory);
+    }
+}
+
+void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept
+{
+    const auto found = std::find(r.buffers.begin(), r.buffers.end(), buffer);
+    if (found != r.buffers.end()) {
+        r.buffers.erase(found);
+    }
+}
+
+void reset_record(object_record &r) noexcept
+{
+    // Without a state stack, the buffers that the teardown makes current on its way down only
+    // note the size they need: it frees without allocating, and so cannot fail.
+    yyfree(r.state_buf);
+    r.state_buf = nullptr;
     free_scanner(object_access(&r));
+    for (yy_buffer_state *const buffer : r.buffers) {
+        if (buffer->owns_chars != 0) {
+            yyfree(buffer->chars);
+        }
+        yyfree(buffer);
+    }
     yyfree(r.text);
     object_record fresh;
     fresh.out = r.out;

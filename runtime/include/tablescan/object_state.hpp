@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 
@@ -61,10 +62,11 @@ struct object_record {
     bool end_after_input = true;                   // no more input once the input has ended
     bool retry_interrupted_reads = true;           // the definition's runtime variant
     int input_end = -1;
-    std::jmp_buf *leave = nullptr;  // without exceptions: where a failure leaves to
-    bool failed = false;            // a failure ended the last scan
-    std::string error;              // its message
-    int32_t error_line = 0;         // where it happened
+    std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
+    std::jmp_buf *leave = nullptr;           // without exceptions: where a failure leaves to
+    bool failed = false;                     // a failure ended the last scan
+    std::string error;                       // its message
+    int32_t error_line = 0;                  // where it happened
     int32_t error_column = 0;
 };
 
@@ -80,9 +82,12 @@ void grow_buffer(object_record &r, yy_buffer_state *buffer);
 void fit_state_stack(object_record &r, uint32_t capacity);
 // Reads at most amount bytes into destination through r.read; 0 at the end of input.
 int32_t read_through(object_record &r, char *destination, int32_t amount, bool retry_interrupted);
+// Notes a buffer the object made, and one it deleted.
+void note_made(object_record &r, yy_buffer_state *buffer);
+void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
 // Frees every buffer, the stacks and the text, and makes the record as new but for its output,
 // length cap and place to leave to.
-void reset_record(object_record &r);
+void reset_record(object_record &r) noexcept;
 
 // The state access of an object: its members are the record's.
 class object_access {

@@ -122,36 +122,87 @@ class scan_context {
     // next scan starts with them again, and the position is as after the first n bytes.
     void less(int32_t n) const;
     // The position of the current token's first byte, and of the scan position.
-    int32_t token_line() const { return r_->token_line; }
-    int32_t token_column() const { return r_->token_column; }
-    int32_t line() const { return r_->lineno; }
-    int32_t column() const { return r_->column; }
-    void set_line(int32_t line) const { r_->lineno = line; }
+    int32_t token_line() const
+    {
+        return r_->token_line;
+    }
+    int32_t token_column() const
+    {
+        return r_->token_column;
+    }
+    int32_t line() const
+    {
+        return r_->lineno;
+    }
+    int32_t column() const
+    {
+        return r_->column;
+    }
+    void set_line(int32_t line) const
+    {
+        r_->lineno = line;
+    }
 
-    FILE *in() const { return r_->in; }
-    FILE *out() const { return r_->out; }
-    void set_in(FILE *stream) const { r_->in = stream; }
-    void set_out(FILE *stream) const { r_->out = stream; }
+    FILE *in() const
+    {
+        return r_->in;
+    }
+    FILE *out() const
+    {
+        return r_->out;
+    }
+    void set_in(FILE *stream) const
+    {
+        r_->in = stream;
+    }
+    void set_out(FILE *stream) const
+    {
+        r_->out = stream;
+    }
 
     // The start condition: the scan's start state is 1 + 2 * condition.
-    int condition() const { return (r_->start - 1) / 2; }
-    void set_condition(int condition) const { r_->start = 1 + 2 * condition; }
+    int condition() const
+    {
+        return (r_->start - 1) / 2;
+    }
+    void set_condition(int condition) const
+    {
+        r_->start = 1 + 2 * condition;
+    }
 
     // Buffer operations, as buffer.h has them, on the object's buffer stack.
     yy_buffer_state *create_buffer(FILE *stream, int32_t size) const
     {
         return detail::create_buffer(access(), stream, size);
     }
-    void flush_buffer(yy_buffer_state *buffer) const { detail::flush_buffer(access(), buffer); }
-    void restart(FILE *stream) const { detail::restart(access(), stream); }
-    yy_buffer_state *current_buffer() const { return access().current_buffer(); }
+    void flush_buffer(yy_buffer_state *buffer) const
+    {
+        detail::flush_buffer(access(), buffer);
+    }
+    void restart(FILE *stream) const
+    {
+        detail::restart(access(), stream);
+    }
+    yy_buffer_state *current_buffer() const
+    {
+        return access().current_buffer();
+    }
     void switch_to_buffer(yy_buffer_state *buffer) const
     {
         detail::switch_to_buffer(access(), buffer);
     }
-    void delete_buffer(yy_buffer_state *buffer) const { detail::delete_buffer(access(), buffer); }
-    void push_buffer(yy_buffer_state *buffer) const { detail::push_buffer_state(access(), buffer); }
-    void pop_buffer() const { detail::pop_buffer_state(access()); }
+    void delete_buffer(yy_buffer_state *buffer) const
+    {
+        detail::delete_buffer(access(), buffer);
+    }
+    void push_buffer(yy_buffer_state *buffer) const
+    {
+        detail::push_buffer_state(access(), buffer);
+    }
+    void pop_buffer() const
+    {
+        detail::pop_buffer_state(access());
+    }
     yy_buffer_state *scan_bytes(std::string_view bytes) const;
     // Scans the caller's region in place; its last two bytes must be 0. Null if it cannot.
     yy_buffer_state *scan_buffer(std::span<char> region) const
@@ -163,7 +214,10 @@ class scan_context {
     }
 
   private:
-    detail::object_access access() const { return detail::object_access(r_); }
+    detail::object_access access() const
+    {
+        return detail::object_access(r_);
+    }
 
     detail::object_record *r_;
 };
@@ -305,14 +359,10 @@ class scanner {
 
     scanner(const scanner &) = delete;
     scanner &operator=(const scanner &) = delete;
+    // A moved-from object may only be destroyed or assigned to.
     scanner(scanner &&) noexcept = default;
     scanner &operator=(scanner &&) noexcept = default;
-    ~scanner()
-    {
-        if (r_ != nullptr) {
-            detail::reset_record(*r_);
-        }
-    }
+    ~scanner() = default;
 
     // The next token, every rule's, without running actions; rule 0 at the end of the input.
     token next()
@@ -338,8 +388,7 @@ class scanner {
     int scan() requires requires { Definition::rules; }
     {
         return detail::run_scan(*r_, [this] {
-            const int result =
-                detail::object_loop<detail::push_definition<Definition>>(r_.get());
+            const int result = detail::object_loop<detail::push_definition<Definition>>(r_.get());
             detail::check_output(*r_, result == 0);
             return result;
         });
@@ -383,7 +432,7 @@ class scanner {
         FILE *out;
     };
 
-    explicit scanner(output_to output) : r_(std::make_unique<detail::object_record>())
+    explicit scanner(output_to output) : r_(new detail::object_record)
     {
         FILE *const out = output.out;
         r_->out = out;
@@ -391,7 +440,16 @@ class scanner {
         r_->input_end = detail::object_variant<Definition>().input_end;
     }
 
-    std::unique_ptr<detail::object_record> r_;
+    // Frees what the record holds with it, whether the object is destroyed or assigned to.
+    struct record_deleter {
+        void operator()(detail::object_record *r) const noexcept
+        {
+            detail::reset_record(*r);
+            delete r;
+        }
+    };
+
+    std::unique_ptr<detail::object_record, record_deleter> r_;
 };
 
 }  // namespace tablescan
