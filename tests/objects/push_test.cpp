@@ -90,3 +90,32 @@ TEST(push, objects_of_two_definitions_keep_their_own_state)
 }
 
 }  // namespace
+
+// After a word whose action is declared to leave the scan state alone, the scan goes on from
+// the loop's locals: an action that breaks the declaration by pushing a byte back is not seen
+// (a build without NDEBUG checks the declaration instead, and stops).
+std::string words_seen;
+
+struct breaking_its_declaration {
+    using tables = objects_test::tables;
+    static constexpr auto rules = tablescan::rule_actions(
+        tablescan::leaves_scan_state([](tablescan::scan_context &s) {
+            words_seen += std::string(s.text()) + ",";
+            s.unput('!');
+        }),
+        [] {}, [] {}, [] {}, [] {}, [] {}, [] {},
+        [](tablescan::scan_context &s) { words_seen += std::string(s.text()) + ","; });
+};
+
+TEST(push, after_a_declared_word_the_scan_goes_on_from_its_locals)
+{
+#if defined(NDEBUG)
+    words_seen.clear();
+    tablescan::scanner<breaking_its_declaration> s{std::string_view("ab cd ")};
+    EXPECT_EQ(s.scan(), 0);
+    // Read again, the scan would have found each '!' pushed back.
+    EXPECT_EQ(words_seen, "ab,cd,");
+#else
+    GTEST_SKIP() << "the declaration is checked in this build";
+#endif
+}
