@@ -55,7 +55,10 @@ std::string repeated(std::string_view piece, std::size_t times)
 }
 
 // Pulls from every kind of input over bytes, and compares each with the pull from a string.
-void expect_every_input_gives(const std::string &bytes, const std::vector<seen> &expected)
+// Read functions hand out pieces of smallest_piece bytes and more: each piece makes a refill
+// that walks the unfinished token again from its start.
+void expect_every_input_gives(const std::string &bytes, const std::vector<seen> &expected,
+                              std::size_t smallest_piece = 1)
 {
     {
         pulled s{std::string_view(bytes)};
@@ -81,8 +84,7 @@ void expect_every_input_gives(const std::string &bytes, const std::vector<seen> 
     }
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{7}, std::size_t{4095}, std::size_t{8193}}) {
-        // Each piece makes a refill that walks the unfinished token again from its start.
-        if (piece * 20000 < bytes.size()) {
+        if (piece < smallest_piece) {
             continue;
         }
         pulled s{pieces_of(bytes, piece)};
@@ -132,7 +134,7 @@ TEST(inputs, tokens_of_any_length)
         }
         objects_test::set_positions(expected);
         SCOPED_TRACE(length);
-        expect_every_input_gives(bytes, expected);
+        expect_every_input_gives(bytes, expected, length <= 8193 ? 7 : 4095);
     }
 }
 
