@@ -13,6 +13,9 @@ SCANNER = "runtime/include/tablescan/scanner_definition.hpp"
 REFILL = "runtime/src/refill.cpp"
 SET_UP = "runtime/include/tablescan/token_set_up.hpp"
 BUFFER = "runtime/src/buffer.cpp"
+WALK = "runtime/include/tablescan/walk.hpp"
+REFERENCE = "runtime/include/tablescan/reference_loop.hpp"
+TEARDOWN = "runtime/src/teardown.cpp"
 
 FAULTS = [
     ("echoed run undercounts its newlines", ECHO_RUNS,
@@ -64,8 +67,23 @@ FAULTS = [
      "buffer->status = tablescan::BUF_EOF_PENDING;",
      "(void)buffer;"),
     ("a terminal line loses its newline", REFILL,
-     "destination[count++] = '\\n';",
-     "(void)destination;"),
+     "        destination[count++] = static_cast<char>(c);\n        if (c == '\\n') {\n            break;\n        }",
+     "        if (c == '\\n') {\n            break;\n        }\n        destination[count++] = static_cast<char>(c);"),
+    ("an interrupted terminal read is not retried", REFILL,
+     "            if (retry_interrupted && errno == EINTR) {",
+     "            if (false) {"),
+    ("a terminal line read before a failure is dropped", REFILL,
+     "            if (count == 0) {\n                st.fail(input_failed);",
+     "            if (true) {\n                st.fail(input_failed);"),
+    ("a walk past the state stack takes the end of its buffer for a token", WALK,
+     "        if (*p == 0 && a.first_action[next] == T::num_rules + 1) {",
+     "        if (false) {"),
+    ("the reference walk past the state stack takes the end of its buffer for a token", REFERENCE,
+     "            if (*cp == '\\0' && accepts<T>(next) &&",
+     "            if (false && accepts<T>(next) &&"),
+    ("teardown keeps the kept text", TEARDOWN,
+     "    yy_more_offset = 0;\n    return 0;",
+     "    return 0;"),
     ("newlines of a walked match undercounted", SET_UP,
      ": count_newlines(bp, length);",
      ": count_newlines(bp, length - 1);"),
