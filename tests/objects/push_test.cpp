@@ -93,7 +93,8 @@ TEST(push, objects_of_two_definitions_keep_their_own_state)
 
 // After a word whose action is declared to leave the scan state alone, the scan goes on from
 // the loop's locals: an action that breaks the declaration by pushing a byte back is not seen
-// (a build without NDEBUG checks the declaration instead, and stops).
+// (a build without NDEBUG checks the declaration instead, and stops; the reference loop has no
+// such path).
 std::string words_seen;
 
 struct breaking_its_declaration {
@@ -109,13 +110,13 @@ struct breaking_its_declaration {
 
 TEST(push, after_a_declared_word_the_scan_goes_on_from_its_locals)
 {
-#if defined(NDEBUG)
+#if defined(NDEBUG) && !defined(TABLESCAN_REFERENCE_LOOP)
     words_seen.clear();
     tablescan::scanner<breaking_its_declaration> s{std::string_view("ab cd ")};
     EXPECT_EQ(s.scan(), 0);
     // Read again, the scan would have found each '!' pushed back.
     EXPECT_EQ(words_seen, "ab,cd,");
 #else
-    GTEST_SKIP() << "the declaration is checked in this build";
+    GTEST_SKIP() << "the declaration is checked in this build, or the plain loop runs";
 #endif
 }
