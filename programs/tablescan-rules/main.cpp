@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <variant>
 
+#include "c_interface_writer.hpp"
 #include "compile_rules.hpp"
 #include "header_writer.hpp"
 #include "output_file.hpp"
@@ -44,6 +45,8 @@ constexpr std::string_view help =
     "  --dump PASS       print what the compiler's pass PASS made of the rules instead of the\n"
     "                    header: parse, simplify, positions, subsets, minimise, classes or\n"
     "                    compress\n"
+    "  --c-interface PREFIX  also write PREFIX.h and PREFIX.cpp beside HEADER (--output): a C\n"
+    "                    interface to scanner objects of NAME\n"
     "  --help            show this text\n"
     "\n"
     "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
@@ -61,7 +64,8 @@ struct options {
     std::string type_name;
     std::string output;
     std::string file;
-    std::string dump;  // the pass to print, or empty
+    std::string dump;         // the pass to print, or empty
+    std::string c_interface;  // the prefix of the C interface to write, or empty
 };
 
 bool is_pass_name(std::string_view name)
@@ -108,6 +112,17 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
                 return usage_error(std::string(arg) + " needs a value");
             }
             failed = take(arg, argv[++i]);
+        } else if (arg == "--c-interface") {
+            if (i + 1 == argc) {
+                return usage_error("--c-interface needs a value");
+            }
+            if (!parsed.c_interface.empty()) {
+                return usage_error("--c-interface given twice");
+            }
+            parsed.c_interface = argv[++i];
+            if (auto problem = rules_tool::c_prefix_problem(parsed.c_interface)) {
+                return usage_error(*problem);
+            }
         } else if (arg.starts_with("--dump=")) {
             failed = take("--dump", arg.substr(7));
         } else if (arg.starts_with("--type=")) {
@@ -142,6 +157,9 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
     }
     if (!have_file) {
         return usage_error("missing the rules file");
+    }
+    if (!parsed.c_interface.empty() && parsed.output.empty()) {
+        return usage_error("--c-interface writes beside the header: give --output HEADER");
     }
     return parsed;
 }
@@ -244,6 +262,10 @@ int run(const options &opts)
     // could take for up to date.
     if (const auto problem = rules_tool::write_output(opts.output, text, identity)) {
         std::cerr << "tablescan-rules: cannot write " << *problem << '\n';
+        return status_trouble;
+    }
+    if (!opts.c_interface.empty() &&
+        !rules_tool::write_c_interface(opts.output, opts.type_name, opts.c_interface, identity)) {
         return status_trouble;
     }
     return 0;

@@ -121,7 +121,7 @@ int fall_back(St st, char *&cp, int32_t *&sp)
 }
 
 // Runs rule's action; a rule declared as echo_token writes the token with one fwrite.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 std::optional<int> run_action(St st, int rule)
 {
     if (detail::echoes<S>(rule)) {
@@ -134,7 +134,7 @@ std::optional<int> run_action(St st, int rule)
 }  // namespace reference
 
 // The plain token loop; see the design comment in token_loop.hpp.
-template <scanner S, class St = process_wide>
+template <scanner_definition S, class St = process_wide>
 int reference_loop(St st = St{})
 {
     using T = typename S::tables;

@@ -201,7 +201,7 @@ resumption resume_at(St st, char *at, resumption::kind how)
 // The end-of-buffer action, its match set up: the walk met a 0 byte just before cp. Undoes
 // that set-up and tells how the token goes on: past a real NUL with the NUL class, or up to it;
 // after a refill; over the pending bytes that the end of input leaves; or not at all.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::noinline]] resumption end_of_buffer(St st, char *cp)
 {
     using T = typename S::tables;
@@ -303,7 +303,7 @@ enum class step { scan_on, read_again, leave };
 // Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo, or
 // an action declared to leave the scan state alone when after_word, lets the scan go on from
 // the locals; any other action makes the loop read the state again, or leave with result.
-template <scanner S, bool after_word = false, class St>
+template <scanner_definition S, bool after_word = false, class St>
 [[gnu::always_inline]] inline step run_action(St st, int action, char *cp, char held,
                                               scan_state &scan, std::optional<int> &result)
 {
@@ -332,7 +332,7 @@ template <scanner S, bool after_word = false, class St>
 // known when compiled. Sets the token up and runs its action, and lets the scan go on from the
 // locals after an action declared to leave them true (15); false when that byte is 0, and the
 // walk decides.
-template <scanner S, std::size_t F, class St>
+template <scanner_definition S, std::size_t F, class St>
 [[gnu::always_inline]] inline bool word_token(St st, const char *end, scan_state &scan,
                                               std::optional<int> &result, step &next)
 {
@@ -366,7 +366,7 @@ template <scanner S, std::size_t F, class St>
     return true;
 }
 
-template <scanner S, class St, std::size_t... I>
+template <scanner_definition S, class St, std::size_t... I>
 [[gnu::always_inline]] inline bool
 word_tokens([[maybe_unused]] St st, [[maybe_unused]] int first, [[maybe_unused]] const char *end,
             [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
@@ -378,7 +378,7 @@ word_tokens([[maybe_unused]] St st, [[maybe_unused]] int first, [[maybe_unused]]
 
 // Sets up and runs a word when first is a word state; false otherwise, or when the walk must
 // decide.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::always_inline]] inline bool word(St st, int first, const char *end, scan_state &scan,
                                         std::optional<int> &result, step &next)
 {
@@ -403,7 +403,7 @@ struct matched {
 // Matches a token whose first byte, at bp, led from the start state into state first: walks,
 // falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
 // kept is the length of the kept text, end the end of the valid bytes and sentinel.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
                                             const char *end)
 {
@@ -454,7 +454,7 @@ template <scanner S, class St>
 }  // namespace detail
 
 // The fast token loop over the scanner state that st names.
-template <scanner S, class St = process_wide>
+template <scanner_definition S, class St = process_wide>
 int fast_loop(St st = St{})
 {
     using T = typename S::tables;
@@ -491,6 +491,9 @@ int fast_loop(St st = St{})
                     kind != 0) {
                     if (run[static_cast<unsigned char>(scan.bp[1])] == 0) {
                         st.lineno() += kind >> 1;
+                        if constexpr (St::tracks_columns) {
+                            st.column() = scan.held == '\n' ? 1 : st.column() + 1;
+                        }
                         put_byte(scan.held, st.out());
                         scan.echoed = scan.bp;
                         ++scan.bp;
@@ -556,7 +559,7 @@ int fast_loop(St st = St{})
 // that translation units built with either keep theirs in one program.
 #if defined(TABLESCAN_REFERENCE_LOOP)
 inline namespace lex_reference_loop {
-template <scanner S>
+template <scanner_definition S>
 int lex()
 {
     return reference_loop<S>();
@@ -564,7 +567,7 @@ int lex()
 }  // namespace lex_reference_loop
 #else
 inline namespace lex_fast_loop {
-template <scanner S>
+template <scanner_definition S>
 int lex()
 {
     return fast_loop<S>();
