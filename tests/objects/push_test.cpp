@@ -117,6 +117,7 @@ TEST(push, after_a_declared_word_the_scan_goes_on_from_its_locals)
     // Read again, the scan would have found each '!' pushed back.
     EXPECT_EQ(words_seen, "ab,cd,");
 #else
+    (void)breaking_its_declaration::rules;
     GTEST_SKIP() << "the declaration is checked in this build, or the plain loop runs";
 #endif
 }
