@@ -133,7 +133,7 @@ constexpr bool written_states_hold()
         const bool stop = entries<T>::base[s] == T::jam_base;
         const int action = first_action<T>(static_cast<int>(s));
         require(stops[s] == stop, "yy_dense_stops: a state stops when it carries the jam base");
-        require(actions[s] == action, "yy_dense_first_action holds each state's first action");
+        require(actions[s] == action, "yy_dense_first_action holds the first action of each state");
         require(one_byte_rule[s] == (stop && action >= 1 && action <= T::num_rules),
                 "yy_dense_one_byte_rule: a state that stops and accepts a rule first");
         require(leaves[s] == (stop || skips[s]), "yy_dense_leaves: a state that stops or skips");
@@ -141,7 +141,7 @@ constexpr bool written_states_hold()
                 "yy_dense_lane_of names an entry of yy_dense_lanes for each skipping state, 0 "
                 "for the others");
         require(nul_next[s] == (s == 0 ? T::jam_state : expected_next<T>(s, 256)),
-                "yy_dense_nul_next holds each state's transition on the NUL class");
+                "yy_dense_nul_next holds the transition of each state on the NUL class");
     }
     return true;
 }
@@ -166,7 +166,7 @@ constexpr bool written_owned_entries_hold()
             require(T::yy_dense_next.data()[static_cast<std::size_t>(s)]
                             .data()[static_cast<std::size_t>(byte_of_class[c])] ==
                         entries<T>::nxt[i],
-                    "yy_dense_next holds each state's own entries of yy_nxt");
+                    "yy_dense_next holds the entries that each state owns in yy_nxt");
         }
     }
     const auto *const row_0 = T::yy_dense_next.data()[0].data();
@@ -199,7 +199,7 @@ constexpr bool skipping_rows_hold()
         bool in_range = false;
         for (std::size_t b = 0; b < 256; ++b) {
             require(row[b] == expected_next<T>(s, b),
-                    "yy_dense_next holds each state's transition on each byte's class");
+                    "yy_dense_next holds the transition of each state on the class of each byte");
             const bool keeps = row[b] == s;
             if (keeps && !in_range && ranges++ < 4) {
                 low[ranges - 1] = static_cast<std::uint8_t>(b);
@@ -220,7 +220,7 @@ constexpr bool skipping_rows_hold()
             for (std::size_t lane = 0; lane < 16; ++lane) {
                 require(lanes.low.data()[r].data()[lane] == low[from] &&
                             lanes.width.data()[r].data()[lane] == width[from],
-                        "yy_dense_lanes holds each skipping state's ranges in all 16 lanes");
+                        "yy_dense_lanes holds the ranges of each skipping state in all 16 lanes");
             }
         }
     }
