@@ -134,4 +134,11 @@ FAULTS = [
     ("input() of the stopping variant ends with 0", SCANNER,
      "interruption_is_fatal{false, -1};",
      "interruption_is_fatal{false, 0};"),
+    ("a written automaton gives every skipping state the lanes of the first",
+     "runtime/include/tablescan/written_automaton.hpp",
+     "return T::yy_dense_lanes[T::yy_dense_lane_of[s]];",
+     "return T::yy_dense_lanes[0];"),
+    ("the build step writes no self-loop skips", "programs/tablescan-rules/automaton_writer.cpp",
+     "            if (ranges.count != 0) {",
+     "            if (false) {"),
 ]
