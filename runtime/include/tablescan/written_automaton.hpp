@@ -26,10 +26,11 @@
 //
 // The members hold what dense_automaton.hpp fills at the first scan for a set without them,
 // and the token loop reads them in its place (written_automaton_of). The compressed tables stay
-// the source. When compiled, each member is checked against them but for the rows of states
-// that do not skip runs, where only each entry the state owns in yy_nxt is: reading every entry
-// of a few hundred rows costs a compiler a second or more. The build step's tests compare all of
-// it with the automaton filled from the compressed tables.
+// the source. When compiled, every member is checked against them but the rows of states that
+// skip no runs, of which only the entries each state owns in yy_nxt are, each at one byte of its
+// class: reading every entry of a few hundred rows costs a compiler a second or more. A state
+// left unmarked that could skip runs would only be walked byte by byte. The build step's tests
+// compare every entry with the automaton filled from the compressed tables.
 #ifndef TABLESCAN_WRITTEN_AUTOMATON_HPP
 #define TABLESCAN_WRITTEN_AUTOMATON_HPP
 
