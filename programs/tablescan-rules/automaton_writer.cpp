@@ -122,7 +122,11 @@ void write_values(std::ostream &out, const Values &values, std::size_t per_line,
                   std::string_view indent)
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
-        out << (i % per_line == 0 ? "\n" + std::string(indent) : std::string(" "));
+        if (i % per_line == 0) {
+            out << '\n' << indent;
+        } else {
+            out << ' ';
+        }
         if constexpr (std::is_same_v<Values, std::vector<bool>>) {
             out << (values[i] ? "true" : "false");
         } else {
@@ -132,35 +136,29 @@ void write_values(std::ostream &out, const Values &values, std::size_t per_line,
     }
 }
 
+// One member's initializer, values 16 a line.
 template <class Values>
-void write_member(std::ostream &out, std::string_view element, std::string_view name,
-                  const Values &values)
+void write_field(std::ostream &out, std::string_view name, const Values &values)
 {
-    out << "    static constexpr std::array<" << element << ", " << values.size() << "> " << name
-        << " = {";
-    write_values(out, values, 16, "        ");
-    out << "\n    };\n";
+    out << "        ." << name << " = {";
+    write_values(out, values, 16, "            ");
+    out << "\n        },\n";
 }
 
-// A range's byte in all 16 lanes, as the initializer of a std::array of 16 bytes.
-std::string in_all_lanes(int byte)
+// Four ranges' bytes, the unused ranges copies of the first, each in all 16 lanes: the
+// initializer of four std::arrays of 16 bytes.
+void write_four_rows(std::ostream &out, const byte_ranges &ranges, const std::array<int, 4> &bytes)
 {
-    std::string lanes = "{{";
-    for (int lane = 0; lane < 16; ++lane) {
-        lanes += (lane == 0 ? "" : ", ") + std::to_string(byte);
-    }
-    return lanes + "}}";
-}
-
-// Four ranges' bytes, the unused ranges copies of the first.
-std::string four_rows(const byte_ranges &ranges, const std::array<int, 4> &bytes)
-{
-    std::string rows = "{{";
+    out << "{{";
     for (int r = 0; r < 4; ++r) {
-        const int from = r < ranges.count ? r : 0;
-        rows += (r == 0 ? "" : ", ") + in_all_lanes(bytes[static_cast<std::size_t>(from)]);
+        const int byte = bytes[static_cast<std::size_t>(r < ranges.count ? r : 0)];
+        out << (r == 0 ? "{{" : ", {{");
+        for (int lane = 0; lane < 16; ++lane) {
+            out << (lane == 0 ? "" : ", ") << byte;
+        }
+        out << "}}";
     }
-    return rows + "}}";
+    out << "}}";
 }
 
 }  // namespace
@@ -174,42 +172,58 @@ bool writes_dense_automaton(const compiled_tables &tables)
 void write_dense_automaton(std::ostream &out, const compiled_tables &tables)
 {
     const dense d = expand(tables);
-    const std::size_t states = d.next.size();
-    const std::string state_type = states <= 256 ? "std::uint8_t" : "std::uint16_t";
+    const auto states = std::to_string(d.next.size());
+    const std::string state_type = d.next.size() <= 256 ? "std::uint8_t" : "std::uint16_t";
     out << "\n    // The dense automaton the token loop walks, states 0 to the jam state, worked "
            "out"
            " from\n    // the tables above (tablescan/written_automaton.hpp).\n"
-        << "    static constexpr std::array<std::array<" << state_type << ", 256>, " << states
-        << "> yy_dense_next = {{";
-    for (std::size_t s = 0; s < states; ++s) {
-        out << "\n        {{  // " << s;
-        write_values(out, d.next[s], 32, "            ");
-        out << "\n        }},";
-    }
-    out << "\n    }};\n";
-    write_member(out, state_type, "yy_dense_nul_next", d.nul_next);
-    write_member(out, "bool", "yy_dense_stops", d.stops);
-    write_member(out, "std::int16_t", "yy_dense_first_action", d.first_action);
-    write_member(out, "bool", "yy_dense_one_byte_rule", d.one_byte_rule);
-    write_member(out, "bool", "yy_dense_skips_runs", d.skips_runs);
-    write_member(out, "bool", "yy_dense_leaves", d.leaves);
-    out << "    struct yy_run_lanes {\n"
+        << "    struct yy_run_lanes {\n"
         << "        alignas(16) std::array<std::array<std::uint8_t, 16>, 4> low;\n"
         << "        alignas(16) std::array<std::array<std::uint8_t, 16>, 4> width;\n"
         << "    };\n"
-        << "    static constexpr std::array<yy_run_lanes, " << d.lanes.size()
-        << "> yy_dense_lanes = {{";
+        << "    struct yy_dense_automaton {\n"
+        << "        std::array<std::array<" << state_type << ", 256>, " << states << "> next;\n"
+        << "        std::array<" << state_type << ", " << states << "> nul_next;\n"
+        << "        std::array<bool, " << states << "> stops;\n"
+        << "        std::array<std::int16_t, " << states << "> first_action;\n"
+        << "        std::array<bool, " << states << "> one_byte_rule;\n"
+        << "        std::array<bool, " << states << "> skips_runs;\n"
+        << "        std::array<bool, " << states << "> leaves;\n"
+        << "        std::array<yy_run_lanes, " << d.lanes.size() << "> lanes;\n"
+        << "        std::array<std::uint16_t, " << states << "> lane_of;\n"
+        << "    };\n"
+        << "    static constexpr yy_dense_automaton yy_dense = {\n"
+        << "        .next = {{";
+    for (std::size_t s = 0; s < d.next.size(); ++s) {
+        out << "\n            {{  // " << s;
+        write_values(out, d.next[s], 32, "                ");
+        out << "\n            }},";
+    }
+    out << "\n        }},\n";
+    write_field(out, "nul_next", d.nul_next);
+    write_field(out, "stops", d.stops);
+    write_field(out, "first_action", d.first_action);
+    write_field(out, "one_byte_rule", d.one_byte_rule);
+    write_field(out, "skips_runs", d.skips_runs);
+    write_field(out, "leaves", d.leaves);
+    out << "        .lanes = {{";
     for (std::size_t i = 0; i < d.lanes.size(); ++i) {
         const byte_ranges &ranges = d.lanes[i];
-        out << "\n        // "
-            << (d.lane_states[i] == 0
-                    ? std::string("no state skips")
-                    : std::to_string(i) + ": state " + std::to_string(d.lane_states[i]))
-            << "\n        {" << four_rows(ranges, ranges.low) << ",\n         "
-            << four_rows(ranges, ranges.width) << "},";
+        out << "\n            // ";
+        if (d.lane_states[i] == 0) {
+            out << "no state skips";
+        } else {
+            out << i << ": state " << d.lane_states[i];
+        }
+        out << "\n            {";
+        write_four_rows(out, ranges, ranges.low);
+        out << ",\n             ";
+        write_four_rows(out, ranges, ranges.width);
+        out << "},";
     }
-    out << "\n    }};\n";
-    write_member(out, "std::uint16_t", "yy_dense_lane_of", d.lane_of);
+    out << "\n        }},\n";
+    write_field(out, "lane_of", d.lane_of);
+    out << "    };\n";
 }
 
 }  // namespace rules_tool

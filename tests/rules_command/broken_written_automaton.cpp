@@ -40,7 +40,7 @@ constexpr std::size_t byte_with(std::size_t s, bool owned)
 constexpr std::size_t skipping_state()
 {
     std::size_t s = 1;
-    while (!K::yy_dense_skips_runs[s]) {
+    while (!K::yy_dense.skips_runs[s]) {
         ++s;
     }
     return s;
@@ -50,18 +50,18 @@ constexpr std::size_t skipping_state()
 constexpr std::size_t accepting_state_without_runs()
 {
     std::size_t s = 1;
-    while (K::yy_dense_first_action[s] == 0 || K::yy_dense_stops[s] ||
-           K::yy_dense_skips_runs[s]) {
+    while (K::yy_dense.first_action[s] == 0 || K::yy_dense.stops[s] || K::yy_dense.skips_runs[s]) {
         ++s;
     }
     return s;
 }
 
+// The written automaton with the transition of state s on byte changed.
 constexpr auto next_with(std::size_t s, std::size_t byte)
 {
-    auto next = K::yy_dense_next;
-    next[s][byte] = other_than(next[s][byte]);
-    return next;
+    auto dense = K::yy_dense;
+    dense.next[s][byte] = other_than(dense.next[s][byte]);
+    return dense;
 }
 
 #if defined(INTACT)
@@ -70,72 +70,81 @@ struct broken : K {};
 #elif defined(BREAK_OWNED_ENTRY)
 // The start state's transition on a class it owns.
 struct broken : K {
-    static constexpr auto yy_dense_next = next_with(1, byte_with(1, true));
+    static constexpr auto yy_dense = next_with(1, byte_with(1, true));
 };
 
 #elif defined(BREAK_SKIPPING_ROW)
 // A skipping state's transition on a class its default state gives it.
 struct broken : K {
-    static constexpr auto yy_dense_next =
+    static constexpr auto yy_dense =
         next_with(skipping_state(), byte_with(skipping_state(), false));
 };
 
 #elif defined(BREAK_LANES)
 // The width of a skipping state's first range, in one lane.
 struct broken : K {
-    static constexpr auto yy_dense_lanes = [] {
-        auto lanes = K::yy_dense_lanes;
-        ++lanes[0].width[0][7];
-        return lanes;
+    static constexpr auto yy_dense = [] {
+        auto dense = K::yy_dense;
+        ++dense.lanes[0].width[0][7];
+        return dense;
     }();
 };
 
 #elif defined(BREAK_FALSE_SKIP)
 // An accepting state whose bytes lead elsewhere, marked as skipping runs, with a leave flag.
 struct broken : K {
-    static constexpr auto yy_dense_skips_runs = [] {
-        auto skips = K::yy_dense_skips_runs;
-        skips[accepting_state_without_runs()] = true;
-        return skips;
-    }();
-    static constexpr auto yy_dense_leaves = [] {
-        auto leaves = K::yy_dense_leaves;
-        leaves[accepting_state_without_runs()] = true;
-        return leaves;
+    static constexpr auto yy_dense = [] {
+        auto dense = K::yy_dense;
+        dense.skips_runs[accepting_state_without_runs()] = true;
+        dense.leaves[accepting_state_without_runs()] = true;
+        return dense;
     }();
 };
 
 #elif defined(BREAK_FIRST_ACTION)
 // A skipping state's first action.
 struct broken : K {
-    static constexpr auto yy_dense_first_action = [] {
-        auto actions = K::yy_dense_first_action;
-        ++actions[skipping_state()];
-        return actions;
+    static constexpr auto yy_dense = [] {
+        auto dense = K::yy_dense;
+        ++dense.first_action[skipping_state()];
+        return dense;
     }();
 };
 
 #elif defined(BREAK_NUL_NEXT)
 // A skipping state's transition on the NUL class.
 struct broken : K {
-    static constexpr auto yy_dense_nul_next = [] {
-        auto nul_next = K::yy_dense_nul_next;
-        nul_next[skipping_state()] = other_than(nul_next[skipping_state()]);
-        return nul_next;
+    static constexpr auto yy_dense = [] {
+        auto dense = K::yy_dense;
+        dense.nul_next[skipping_state()] = other_than(dense.nul_next[skipping_state()]);
+        return dense;
     }();
 };
 
 #elif defined(BREAK_STATE_TYPE)
 // Two-byte state numbers for a set whose states fit one byte.
 struct broken : K {
-    static constexpr auto yy_dense_next = [] {
-        std::array<std::array<std::uint16_t, 256>, K::yy_dense_next.size()> next{};
-        for (std::size_t s = 0; s < next.size(); ++s) {
+    struct wide_automaton {
+        std::array<std::array<std::uint16_t, 256>, K::yy_dense.next.size()> next;
+        decltype(K::yy_dense.nul_next) nul_next;
+        decltype(K::yy_dense.stops) stops;
+        decltype(K::yy_dense.first_action) first_action;
+        decltype(K::yy_dense.one_byte_rule) one_byte_rule;
+        decltype(K::yy_dense.skips_runs) skips_runs;
+        decltype(K::yy_dense.leaves) leaves;
+        decltype(K::yy_dense.lanes) lanes;
+        decltype(K::yy_dense.lane_of) lane_of;
+    };
+    static constexpr auto yy_dense = [] {
+        const auto &d = K::yy_dense;
+        wide_automaton wide{{},           d.nul_next, d.stops, d.first_action, d.one_byte_rule,
+                            d.skips_runs, d.leaves,   d.lanes, d.lane_of};
+        for (std::size_t s = 0; s < wide.next.size(); ++s) {
             for (std::size_t byte = 0; byte < 256; ++byte) {
-                next[s][byte] = K::yy_dense_next[s][byte];
+                wide.next[s][byte] = d.next[s][byte];
             }
         }
-        return next;
+        return wide;
     }();
 };
 

@@ -18,8 +18,8 @@ static_assert(tablescan::carries_dense_automaton<c_tokens>);
 static_assert(tablescan::carries_dense_automaton<keyword_tokens>);
 static_assert(!tablescan::carries_dense_automaton<config_tokens>);
 static_assert(!tablescan::carries_dense_automaton<json_tokens>);
-static_assert(sizeof(c_tokens::yy_dense_next[0][0]) == 2);
-static_assert(sizeof(keyword_tokens::yy_dense_next[0][0]) == 1);
+static_assert(sizeof(c_tokens::yy_dense.next[0][0]) == 2);
+static_assert(sizeof(keyword_tokens::yy_dense.next[0][0]) == 1);
 
 template <class T>
 void expect_written_as_filled()

@@ -3,26 +3,28 @@
 // has nothing to fill; and the checks of that data against the compressed tables.
 //
 // With states = jam_state + 1 (states 0 to the jam state) and state_type std::uint8_t for up to
-// 256 states, else std::uint16_t, a table set carries it as these static constexpr members:
+// 256 states, else std::uint16_t, a table set carries it as one static constexpr member
+// yy_dense, of a struct type of the set's own with these members (one object, so
+// that the walk reaches every member from one address):
 //
-//   yy_dense_next          std::array<std::array<state_type, 256>, states>
-//                          the state after each byte: transition(s, yy_ec[byte]); row 0 leads
-//                          to the jam state
-//   yy_dense_nul_next      std::array<state_type, states>    the state after the NUL class
-//   yy_dense_stops         std::array<bool, states>          yy_base[s] is the jam base
-//   yy_dense_first_action  std::array<std::int16_t, states>  the first action of s, 0 for none
-//   yy_dense_one_byte_rule std::array<bool, states>          stops, and accepts a rule first
-//   yy_dense_skips_runs    std::array<bool, states>          an ordinary state that accepts,
-//                          does not stop, and that the bytes of one to four byte ranges keep
-//   yy_dense_leaves        std::array<bool, states>          stops or skips runs
-//   yy_run_lanes           a struct of two members low and width, each
-//                          std::array<std::array<std::uint8_t, 16>, 4>, aligned to 16 bytes
-//   yy_dense_lanes         std::array<yy_run_lanes, n>      a skipping state's ranges: each
-//                          range's first byte and its last minus first, in all 16 lanes, the
-//                          unused ranges copies of the first; n at least 1, so that the walk's
-//                          reads of entry 0 are in bounds even where no state skips
-//   yy_dense_lane_of       std::array<std::uint16_t, states> a skipping state's entry of
-//                          yy_dense_lanes, 0 for the other states
+//   next            std::array<std::array<state_type, 256>, states>
+//                   the state after each byte: transition(s, yy_ec[byte]); row 0 leads to the
+//                   jam state
+//   nul_next        std::array<state_type, states>     the state after the NUL class
+//   stops           std::array<bool, states>           yy_base[s] is the jam base
+//   first_action    std::array<std::int16_t, states>   the first action of s, 0 for none
+//   one_byte_rule   std::array<bool, states>           stops, and accepts a rule first
+//   skips_runs      std::array<bool, states>           an ordinary state that accepts, does not
+//                   stop, and that the bytes of one to four byte ranges keep
+//   leaves          std::array<bool, states>           stops or skips runs
+//   lanes           std::array<L, n>   a skipping state's ranges: each range's first byte and
+//                   its last minus first, in all 16 lanes, the unused ranges copies of the
+//                   first; L a struct of two members low and width, each
+//                   std::array<std::array<std::uint8_t, 16>, 4>, aligned to 16 bytes; n at
+//                   least 1, so that the walk's reads of entry 0 are in bounds where no state
+//                   skips
+//   lane_of         std::array<std::uint16_t, states>  a skipping state's entry of lanes, 0 for
+//                   the other states
 //
 // The members hold what dense_automaton.hpp fills at the first scan for a set without them,
 // and the token loop reads them in its place (written_automaton_of). The compressed tables stay
@@ -53,7 +55,7 @@ using dense_state_type = std::conditional_t<(static_cast<std::size_t>(T::jam_sta
 template <class T>
 concept carries_dense_automaton = table_set<T> && requires
 {
-    T::yy_dense_next;
+    T::yy_dense;
 };
 
 namespace check {
@@ -64,36 +66,33 @@ consteval bool written_members_have_their_types()
     constexpr std::size_t states = static_cast<std::size_t>(T::jam_state) + 1;
     using state_type = dense_state_type<T>;
     using flags = std::array<bool, states>;
-    using lanes = typename T::yy_run_lanes;
+    using lanes = typename decltype(T::yy_dense.lanes)::value_type;
     using lane_rows = std::array<std::array<std::uint8_t, 16>, 4>;
-    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_next)>,
+    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.next)>,
                                  std::array<std::array<state_type, 256>, states>>,
-                  "yy_dense_next holds 256 state numbers of the state type for each state");
-    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_nul_next)>,
+                  "yy_dense.next holds 256 state numbers of the state type for each state");
+    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.nul_next)>,
                                  std::array<state_type, states>>,
-                  "yy_dense_nul_next holds a state number of the state type for each state");
+                  "yy_dense.nul_next holds a state number of the state type for each state");
     static_assert(
-        std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_stops)>, flags> &&
-            std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_one_byte_rule)>, flags> &&
-            std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_skips_runs)>, flags> &&
-            std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_leaves)>, flags>,
-        "yy_dense_stops, yy_dense_one_byte_rule, yy_dense_skips_runs and "
-        "yy_dense_leaves hold a bool for each state");
-    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_first_action)>,
+        std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.stops)>, flags> &&
+            std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.one_byte_rule)>, flags> &&
+            std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.skips_runs)>, flags> &&
+            std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.leaves)>, flags>,
+        "yy_dense.stops, yy_dense.one_byte_rule, yy_dense.skips_runs and "
+        "yy_dense.leaves hold a bool for each state");
+    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.first_action)>,
                                  std::array<std::int16_t, states>>,
-                  "yy_dense_first_action holds an int16_t for each state");
-    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense_lane_of)>,
+                  "yy_dense.first_action holds an int16_t for each state");
+    static_assert(std::is_same_v<std::remove_cv_t<decltype(T::yy_dense.lane_of)>,
                                  std::array<std::uint16_t, states>>,
-                  "yy_dense_lane_of holds a uint16_t for each state");
+                  "yy_dense.lane_of holds a uint16_t for each state");
     static_assert(std::is_same_v<decltype(lanes::low), lane_rows> &&
                       std::is_same_v<decltype(lanes::width), lane_rows>,
-                  "yy_run_lanes holds low and width, four rows of 16 bytes each");
+                  "each entry of yy_dense.lanes holds low and width, four rows of 16 bytes each");
     static_assert(alignof(lanes) >= 16 && offsetof(lanes, width) % 16 == 0,
-                  "yy_run_lanes keeps every row of 16 bytes aligned to 16");
-    static_assert(
-        std::is_same_v<typename std::remove_cv_t<decltype(T::yy_dense_lanes)>::value_type, lanes>,
-        "yy_dense_lanes holds yy_run_lanes");
-    static_assert(T::yy_dense_lanes.size() >= 1, "yy_dense_lanes holds at least one entry");
+                  "each entry of yy_dense.lanes keeps every row of 16 bytes aligned to 16");
+    static_assert(T::yy_dense.lanes.size() >= 1, "yy_dense.lanes holds at least one entry");
     return true;
 }
 
@@ -114,8 +113,8 @@ constexpr int expected_next(std::size_t s, std::size_t b)
     if (d >= T::template_threshold) {
         return transition<T>(d, entries<T>::meta[static_cast<std::size_t>(c)]);
     }
-    return b < 256 ? T::yy_dense_next.data()[static_cast<std::size_t>(d)].data()[b]
-                   : T::yy_dense_nul_next.data()[static_cast<std::size_t>(d)];
+    return b < 256 ? T::yy_dense.next.data()[static_cast<std::size_t>(d)].data()[b]
+                   : T::yy_dense.nul_next.data()[static_cast<std::size_t>(d)];
 }
 
 // Every member but the rows, state by state.
@@ -123,26 +122,26 @@ template <table_set T>
 constexpr bool written_states_hold()
 {
     constexpr std::size_t states = static_cast<std::size_t>(T::jam_state) + 1;
-    const bool *const stops = T::yy_dense_stops.data();
-    const bool *const one_byte_rule = T::yy_dense_one_byte_rule.data();
-    const bool *const skips = T::yy_dense_skips_runs.data();
-    const bool *const leaves = T::yy_dense_leaves.data();
-    const auto *const actions = T::yy_dense_first_action.data();
-    const auto *const nul_next = T::yy_dense_nul_next.data();
-    const auto *const lane_of = T::yy_dense_lane_of.data();
+    const bool *const stops = T::yy_dense.stops.data();
+    const bool *const one_byte_rule = T::yy_dense.one_byte_rule.data();
+    const bool *const skips = T::yy_dense.skips_runs.data();
+    const bool *const leaves = T::yy_dense.leaves.data();
+    const auto *const actions = T::yy_dense.first_action.data();
+    const auto *const nul_next = T::yy_dense.nul_next.data();
+    const auto *const lane_of = T::yy_dense.lane_of.data();
     for (std::size_t s = 0; s < states; ++s) {
         const bool stop = entries<T>::base[s] == T::jam_base;
         const int action = first_action<T>(static_cast<int>(s));
-        require(stops[s] == stop, "yy_dense_stops: a state stops when it carries the jam base");
-        require(actions[s] == action, "yy_dense_first_action holds the first action of each state");
+        require(stops[s] == stop, "yy_dense.stops: a state stops when it carries the jam base");
+        require(actions[s] == action, "yy_dense.first_action holds the first action of each state");
         require(one_byte_rule[s] == (stop && action >= 1 && action <= T::num_rules),
-                "yy_dense_one_byte_rule: a state that stops and accepts a rule first");
-        require(leaves[s] == (stop || skips[s]), "yy_dense_leaves: a state that stops or skips");
-        require(skips[s] ? lane_of[s] < T::yy_dense_lanes.size() : lane_of[s] == 0,
-                "yy_dense_lane_of names an entry of yy_dense_lanes for each skipping state, 0 "
+                "yy_dense.one_byte_rule: a state that stops and accepts a rule first");
+        require(leaves[s] == (stop || skips[s]), "yy_dense.leaves: a state that stops or skips");
+        require(skips[s] ? lane_of[s] < T::yy_dense.lanes.size() : lane_of[s] == 0,
+                "yy_dense.lane_of names an entry of yy_dense.lanes for each skipping state, 0 "
                 "for the others");
         require(nul_next[s] == (s == 0 ? T::jam_state : expected_next<T>(s, 256)),
-                "yy_dense_nul_next holds the transition of each state on the NUL class");
+                "yy_dense.nul_next holds the transition of each state on the NUL class");
     }
     return true;
 }
@@ -164,15 +163,15 @@ constexpr bool written_owned_entries_hold()
         const auto c = static_cast<std::size_t>(static_cast<int>(i) -
                                                 entries<T>::base[static_cast<std::size_t>(s)]);
         if (byte_of_class[c] != 256) {
-            require(T::yy_dense_next.data()[static_cast<std::size_t>(s)]
+            require(T::yy_dense.next.data()[static_cast<std::size_t>(s)]
                             .data()[static_cast<std::size_t>(byte_of_class[c])] ==
                         entries<T>::nxt[i],
-                    "yy_dense_next holds the entries that each state owns in yy_nxt");
+                    "yy_dense.next holds the entries that each state owns in yy_nxt");
         }
     }
-    const auto *const row_0 = T::yy_dense_next.data()[0].data();
+    const auto *const row_0 = T::yy_dense.next.data()[0].data();
     for (std::size_t b = 0; b < 256; ++b) {
-        require(row_0[b] == T::jam_state, "yy_dense_next leads from state 0 to the jam state");
+        require(row_0[b] == T::jam_state, "yy_dense.next leads from state 0 to the jam state");
     }
     return true;
 }
@@ -190,17 +189,17 @@ constexpr bool skipping_rows_hold()
     constexpr std::size_t last =
         first + states_in_a_check < states ? first + states_in_a_check : states;
     for (std::size_t s = first; s < last; ++s) {
-        if (!T::yy_dense_skips_runs.data()[s]) {
+        if (!T::yy_dense.skips_runs.data()[s]) {
             continue;
         }
-        const auto *const row = T::yy_dense_next.data()[s].data();
+        const auto *const row = T::yy_dense.next.data()[s].data();
         std::array<std::uint8_t, 4> low{};
         std::array<std::uint8_t, 4> width{};
         std::size_t ranges = 0;
         bool in_range = false;
         for (std::size_t b = 0; b < 256; ++b) {
             require(row[b] == expected_next<T>(s, b),
-                    "yy_dense_next holds the transition of each state on the class of each byte");
+                    "yy_dense.next holds the transition of each state on the class of each byte");
             const bool keeps = row[b] == s;
             if (keeps && !in_range && ranges++ < 4) {
                 low[ranges - 1] = static_cast<std::uint8_t>(b);
@@ -213,15 +212,15 @@ constexpr bool skipping_rows_hold()
         require(s >= 1 && s <= static_cast<std::size_t>(T::last_state) &&
                     entries<T>::base[s] != T::jam_base &&
                     first_action<T>(static_cast<int>(s)) != 0 && ranges >= 1 && ranges <= 4,
-                "yy_dense_skips_runs: an accepting state that does not stop, kept by the bytes "
+                "yy_dense.skips_runs: an accepting state that does not stop, kept by the bytes "
                 "of one to four ranges");
-        const auto &lanes = T::yy_dense_lanes.data()[T::yy_dense_lane_of.data()[s]];
+        const auto &lanes = T::yy_dense.lanes.data()[T::yy_dense.lane_of.data()[s]];
         for (std::size_t r = 0; r < 4; ++r) {
             const std::size_t from = r < ranges ? r : 0;
             for (std::size_t lane = 0; lane < 16; ++lane) {
                 require(lanes.low.data()[r].data()[lane] == low[from] &&
                             lanes.width.data()[r].data()[lane] == width[from],
-                        "yy_dense_lanes holds the ranges of each skipping state in all 16 lanes");
+                        "yy_dense.lanes holds the ranges of each skipping state in all 16 lanes");
             }
         }
     }
@@ -263,19 +262,19 @@ template <carries_dense_automaton T>
 struct written_automaton {
     static_assert(check::written_automaton_holds<T>);
 
-    static constexpr const auto &next = T::yy_dense_next;
-    static constexpr const auto &nul_next = T::yy_dense_nul_next;
-    static constexpr const auto &stops = T::yy_dense_stops;
-    static constexpr const auto &first_action = T::yy_dense_first_action;
-    static constexpr const auto &one_byte_rule = T::yy_dense_one_byte_rule;
-    static constexpr const auto &skips_runs = T::yy_dense_skips_runs;
-    static constexpr const auto &leaves = T::yy_dense_leaves;
+    static constexpr const auto &next = T::yy_dense.next;
+    static constexpr const auto &nul_next = T::yy_dense.nul_next;
+    static constexpr const auto &stops = T::yy_dense.stops;
+    static constexpr const auto &first_action = T::yy_dense.first_action;
+    static constexpr const auto &one_byte_rule = T::yy_dense.one_byte_rule;
+    static constexpr const auto &skips_runs = T::yy_dense.skips_runs;
+    static constexpr const auto &leaves = T::yy_dense.leaves;
 
     // A skipping state's block operands, by state.
     struct lanes_by_state {
-        constexpr const typename T::yy_run_lanes &operator[](std::size_t s) const
+        constexpr const auto &operator[](std::size_t s) const
         {
-            return T::yy_dense_lanes[T::yy_dense_lane_of[s]];
+            return T::yy_dense.lanes[T::yy_dense.lane_of[s]];
         }
     };
     static constexpr lanes_by_state lanes{};
