@@ -7,14 +7,17 @@
 
 namespace rules_tool {
 
-std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules)
+std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules,
+                                                        const pass_dump *dump)
 {
     std::vector<std::string_view> patterns;
     patterns.reserve(rules.size());
     for (const rule_line &r : rules) {
         patterns.push_back(r.pattern);
     }
-    const auto result = tablescan::rules::compile(patterns, tablescan::rules::route::run_time);
+    const auto how = tablescan::rules::route::run_time;
+    const auto result = dump != nullptr ? tablescan::rules::compile(patterns, how, *dump)
+                                        : tablescan::rules::compile(patterns, how);
     if (!result.ok()) {
         const auto &e = result.error;
         // A limit of the whole list concerns no line.

@@ -1,16 +1,19 @@
-// The pattern language: a pattern's bytes into a syntax tree, or the first fault with its offset.
+// The parse pass: each pattern's bytes into a syntax tree, or the first fault with its rule and
+// offset.
 //
 // Precedence, tightest first: the atoms (a byte, an escape, ".", "[...]", "\"...\"", "( )"); the
 // repetitions "*", "+", "?", "{n}", "{n,}", "{n,m}" after an atom or another repetition;
 // concatenation; "|".
-#ifndef TABLESCAN_RULES_PATTERN_PARSER_HPP
-#define TABLESCAN_RULES_PATTERN_PARSER_HPP
+#ifndef TABLESCAN_RULES_PARSE_HPP
+#define TABLESCAN_RULES_PARSE_HPP
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "byte_set.hpp"
+#include "diagnostic.hpp"
 
 namespace tablescan::rules {
 
@@ -585,6 +588,26 @@ constexpr parsed_pattern parse_pattern(std::string_view text)
     detail::pattern_parser p(text);
     syntax_tree tree = p.parse();
     return {tree, p.fault()};
+}
+
+// The trees of a rule list, rule i + 1 being trees[i], or the first rule's syntax fault.
+struct parsed_rules {
+    std::vector<syntax_tree> trees;
+    diagnostic fault;  // message null: none
+};
+
+constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns)
+{
+    parsed_rules out;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        parsed_pattern p = parse_pattern(patterns[i]);
+        if (p.fault.message != nullptr) {
+            out.fault = {static_cast<int>(i) + 1, p.fault.offset, p.fault.message, 0};
+            return out;
+        }
+        out.trees.push_back(static_cast<syntax_tree &&>(p.tree));
+    }
+    return out;
 }
 
 }  // namespace tablescan::rules
