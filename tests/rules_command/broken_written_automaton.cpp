@@ -152,6 +152,7 @@ struct broken : K {
 #error "define INTACT or one of the BREAK_* macros"
 #endif
 
-[[maybe_unused]] constexpr const auto &automaton = tablescan::written_automaton_of<broken>;
+// Instantiates the view the token loop walks, and with it the check.
+static_assert(sizeof(tablescan::written_automaton<broken>) != 0);
 
 }  // namespace

@@ -26,7 +26,7 @@ void expect_written_as_filled()
 {
     static tablescan::dense_automaton<T> filled;  // too large for the stack
     tablescan::fill_from_tables<T>(filled);
-    const auto &written = tablescan::written_automaton_of<T>;
+    const auto &written = tablescan::automaton<T>();
     int wrong_entries = 0;
     for (std::size_t s = 0; s < filled.states; ++s) {
         for (std::size_t byte = 0; byte < 256; ++byte) {

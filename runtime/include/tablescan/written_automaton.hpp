@@ -27,12 +27,12 @@
 //                   the other states
 //
 // The members hold what dense_automaton.hpp fills at the first scan for a set without them,
-// and the token loop reads them in its place (written_automaton_of). The compressed tables stay
-// the source. When compiled, every member is checked against them but the rows of states that
-// skip no runs, of which only the entries each state owns in yy_nxt are, each at one byte of its
-// class: reading every entry of a few hundred rows costs a compiler a second or more. A state
-// left unmarked that could skip runs would only be walked byte by byte. The build step's tests
-// compare every entry with the automaton filled from the compressed tables.
+// and the token loop reads them in its place (automaton(), dense_automaton.hpp). The compressed
+// tables stay the source. When compiled, every member is checked against them but the rows of
+// states that skip no runs, of which only the entries each state owns in yy_nxt are, each at one
+// byte of its class: reading every entry of a few hundred rows costs a compiler a second or more. A
+// state left unmarked that could skip runs would only be walked byte by byte. The build step's
+// tests compare every entry with the automaton filled from the compressed tables.
 #ifndef TABLESCAN_WRITTEN_AUTOMATON_HPP
 #define TABLESCAN_WRITTEN_AUTOMATON_HPP
 
@@ -256,25 +256,32 @@ every_skipping_row_holds<T>();
 
 }  // namespace check
 
+// The written automaton as the walk reads it: a copy of the set's yy_dense in static storage,
+// made when compiled. The optimizer reads it as it reads an automaton filled at run time, not as
+// a constant whose loads it may fold: gcc's string-length pass takes a byte copy of a constant
+// object for such loads, tens of MiB for a few hundred states and seconds for thousands.
+template <carries_dense_automaton T>
+constinit inline std::remove_cv_t<decltype(T::yy_dense)> yy_written_automaton = T::yy_dense;
+
 // The written automaton, with the members the token loop reads under the names of
-// dense_automaton's, each the set's own constant data.
+// dense_automaton's, each a member of the one object yy_written_automaton.
 template <carries_dense_automaton T>
 struct written_automaton {
     static_assert(check::written_automaton_holds<T>);
 
-    static constexpr const auto &next = T::yy_dense.next;
-    static constexpr const auto &nul_next = T::yy_dense.nul_next;
-    static constexpr const auto &stops = T::yy_dense.stops;
-    static constexpr const auto &first_action = T::yy_dense.first_action;
-    static constexpr const auto &one_byte_rule = T::yy_dense.one_byte_rule;
-    static constexpr const auto &skips_runs = T::yy_dense.skips_runs;
-    static constexpr const auto &leaves = T::yy_dense.leaves;
+    static constexpr const auto &next = yy_written_automaton<T>.next;
+    static constexpr const auto &nul_next = yy_written_automaton<T>.nul_next;
+    static constexpr const auto &stops = yy_written_automaton<T>.stops;
+    static constexpr const auto &first_action = yy_written_automaton<T>.first_action;
+    static constexpr const auto &one_byte_rule = yy_written_automaton<T>.one_byte_rule;
+    static constexpr const auto &skips_runs = yy_written_automaton<T>.skips_runs;
+    static constexpr const auto &leaves = yy_written_automaton<T>.leaves;
 
     // A skipping state's block operands, by state.
     struct lanes_by_state {
-        constexpr const auto &operator[](std::size_t s) const
+        const auto &operator[](std::size_t s) const
         {
-            return T::yy_dense.lanes[T::yy_dense.lane_of[s]];
+            return yy_written_automaton<T>.lanes[yy_written_automaton<T>.lane_of[s]];
         }
     };
     static constexpr lanes_by_state lanes{};
