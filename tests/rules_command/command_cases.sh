@@ -57,6 +57,7 @@ rules_case "punctuation" 'a-b y\n' 'r.rules:1:0: rule name '\''a-b'\'' is not a 
 rules_case "member of the format" 'yy_nxt y\n' 'r.rules:1:0: rule name '\''yy_nxt'\'' is taken by a member of the table set\n'
 rules_case "parameter of the format" 'jam_state y\n' 'r.rules:1:0: rule name '\''jam_state'\'' is taken by a member of the table set\n'
 rules_case "the names array" 'yy_rule_name y\n' 'r.rules:1:0: rule name '\''yy_rule_name'\'' is taken by a member of the table set\n'
+rules_case "the written automaton" 'yy_dense y\n' 'r.rules:1:0: rule name '\''yy_dense'\'' is taken by a member of the table set\n'
 rules_case "macro of <stdio.h>" 'a x\nEOF y\n' 'r.rules:2:0: rule name '\''EOF'\'' is a macro of the C library\n'
 rules_case "macro of <stdint.h>" 'UINT_LEAST16_MAX y\n' 'r.rules:1:0: rule name '\''UINT_LEAST16_MAX'\'' is a macro of the C library\n'
 rules_case "the type's own name" 'a x\ntok y\n' 'r.rules:2:0: rule name '\''tok'\'' is the name of the table-set type\n'
