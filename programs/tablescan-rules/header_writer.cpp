@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "automaton_writer.hpp"
+
 namespace rules_tool {
 namespace {
 
@@ -126,7 +128,11 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
     for (const rule_line &r : rules) {
         out << "        \"" << r.name << "\",\n";
     }
-    out << "        \"\",\n    };\n};\n";
+    out << "        \"\",\n    };\n";
+    if (writes_dense_automaton(tables)) {
+        write_dense_automaton(out, tables);
+    }
+    out << "};\n";
     if (!space.empty()) {
         out << "\n}  // namespace " << space << '\n';
     }

@@ -168,4 +168,11 @@ FAULTS = [
      "    if (false && resolved.st_dev == rules_file->device &&"),
     ("a type may take a global name of the headers", TOOL + "rule_names.cpp",
      "if (first && listed(header_globals, part)) {", "if (false && listed(header_globals, part)) {"),
+    ("a written automaton gives every skipping state the lanes of the first",
+     "runtime/include/tablescan/written_automaton.hpp",
+     "return yy_written_automaton<T>.lanes[yy_written_automaton<T>.lane_of[s]];",
+     "return yy_written_automaton<T>.lanes[0];"),
+    ("the build step writes no self-loop skips", "programs/tablescan-rules/automaton_writer.cpp",
+     "            if (ranges.count != 0) {",
+     "            if (false) {"),
 ]

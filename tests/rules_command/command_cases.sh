@@ -60,6 +60,7 @@ rules_case "control and high bytes escaped" 'a\001\\\377 y\n' 'r.rules:1:1: rule
 rules_case "member of the format" 'yy_nxt y\n' 'r.rules:1:1: rule name '\''yy_nxt'\'' is taken by a member of the table set\n'
 rules_case "parameter of the format" 'jam_state y\n' 'r.rules:1:1: rule name '\''jam_state'\'' is taken by a member of the table set\n'
 rules_case "the names array" 'yy_rule_name y\n' 'r.rules:1:1: rule name '\''yy_rule_name'\'' is taken by a member of the table set\n'
+rules_case "the written automaton" 'yy_dense y\n' 'r.rules:1:1: rule name '\''yy_dense'\'' is taken by a member of the table set\n'
 # Macros of <stdio.h>, <stdint.h> and <stdlib.h> in the GNU mode, the compiler's own, and the
 # runtime's: each would rewrite the generated member.
 for name in EOF UINT_LEAST16_MAX INT8_WIDTH SIZE_WIDTH SEEK_DATA P_tmpdir RENAME_NOREPLACE \

@@ -152,6 +152,12 @@ namespace tablescan {
 //     more set in every byte (A-Z, a-z), are tested as one on the byte with that bit set: a
 //     byte that has it is tested as itself, one without it as itself plus the bit, which lies
 //     in the second range exactly when the byte lies in the first. The lanes are the same.
+// 17. Sets too large to expand when compiled whose header carries the dense automaton written out
+//     by the build step (written_automaton.hpp) walk it in place of the one filled at the first
+//     scan (13): nothing is filled, and the walk reads the same members. Invariant: each member
+//     equals what fill_from_tables computes from the compressed tables. The check when compiled
+//     proves it but for the rows of states that skip no runs, of which it checks the entries
+//     each state owns in yy_nxt; the build step's tests compare every entry.
 
 namespace detail {
 
