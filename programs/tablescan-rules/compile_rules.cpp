@@ -7,23 +7,34 @@
 
 namespace rules_tool {
 
-std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules,
+std::variant<table_data, file_diagnostic> compile_rules(const rules_file &file,
                                                         const pass_dump *dump)
 {
+    const std::vector<rule_line> &rules = file.rules;
     std::vector<std::string_view> patterns;
     patterns.reserve(rules.size());
     for (const rule_line &r : rules) {
         patterns.push_back(r.pattern);
     }
+    std::vector<tablescan::rules::definition> definitions;
+    for (const definition_line &d : file.definitions) {
+        definitions.push_back({d.name, d.pattern});
+    }
     const auto how = tablescan::rules::route::run_time;
-    const auto result = dump != nullptr ? tablescan::rules::compile(patterns, how, *dump)
-                                        : tablescan::rules::compile(patterns, how);
+    const auto result = dump != nullptr
+                            ? tablescan::rules::compile(patterns, definitions, how, *dump)
+                            : tablescan::rules::compile(patterns, definitions, how);
     if (!result.ok()) {
         const auto &e = result.error;
         // A limit of the whole list concerns no line.
-        const bool of_a_rule = e.rule >= 1 && static_cast<std::size_t>(e.rule) <= rules.size();
-        file_diagnostic d{of_a_rule ? rules[static_cast<std::size_t>(e.rule) - 1].line : 0,
-                          e.offset, e.message};
+        int line = 0;
+        if (e.rule >= 1 && static_cast<std::size_t>(e.rule) <= rules.size()) {
+            line = rules[static_cast<std::size_t>(e.rule) - 1].line;
+        } else if (e.definition >= 1 &&
+                   static_cast<std::size_t>(e.definition) <= file.definitions.size()) {
+            line = file.definitions[static_cast<std::size_t>(e.definition) - 1].line;
+        }
+        file_diagnostic d{line, e.offset, e.message};
         if (e.earlier_rule >= 1 && static_cast<std::size_t>(e.earlier_rule) <= rules.size()) {
             const rule_line &earlier = rules[static_cast<std::size_t>(e.earlier_rule) - 1];
             d.message += " " + earlier.name + " (line " + std::to_string(earlier.line) + ")";

@@ -81,6 +81,7 @@ inline constexpr const char *const too_many_entries =
 // holds: it builds the example lists under limits below the defaults.
 struct compile_time_budget {
     static constexpr std::size_t pattern_bytes = 1200;  // parsing, checked before it
+    static constexpr std::size_t tree_nodes = 1200;     // a tree with its definitions copied in
     static constexpr long long positions = 150;
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;       // the subset construction's word work
@@ -107,7 +108,8 @@ constexpr compile_result fault(int rule, int offset, const char *why, int earlie
 }  // namespace detail
 
 template <class Observer>
-constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
+constexpr compile_result compile(std::span<const std::string_view> patterns,
+                                 std::span<const definition> definitions, route how,
                                  Observer &&seen)
 {
     using detail::fault;
@@ -118,14 +120,23 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
         for (const std::string_view p : patterns) {
             bytes += p.size();
         }
+        for (const definition &d : definitions) {
+            bytes += d.pattern.size();
+        }
         if (bytes > compile_time_budget::pattern_bytes) {
             return fault(0, 0, message::too_large_for_compile_time);
         }
     }
 
-    parsed_rules parsed = parse_rules(patterns);
+    parsed_rules parsed =
+        parse_rules(patterns, definitions, budgeted ? compile_time_budget::tree_nodes : max_nodes);
     if (parsed.fault.message != nullptr) {
-        return fault(parsed.fault.rule, parsed.fault.offset, parsed.fault.message);
+        if (budgeted && parsed.too_many_nodes) {
+            return fault(0, 0, message::too_large_for_compile_time);
+        }
+        compile_result r;
+        r.error = parsed.fault;
+        return r;
     }
     seen(static_cast<const parsed_rules &>(parsed));
 
@@ -189,10 +200,24 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
     return result;
 }
 
+template <class Observer>
+constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
+                                 Observer &&seen)
+{
+    return compile(patterns, {}, how, seen);
+}
+
+constexpr compile_result compile(std::span<const std::string_view> patterns,
+                                 std::span<const definition> definitions,
+                                 route how = route::run_time)
+{
+    return compile(patterns, definitions, how, ignore_passes{});
+}
+
 constexpr compile_result compile(std::span<const std::string_view> patterns,
                                  route how = route::run_time)
 {
-    return compile(patterns, how, ignore_passes{});
+    return compile(patterns, {}, how, ignore_passes{});
 }
 
 constexpr std::optional<diagnostic> check(std::span<const std::string_view> patterns,
