@@ -5,6 +5,7 @@
 #include "buffer.h"
 #include "internal.h"
 #include "scanner.h"
+#include "state_access.hpp"
 
 namespace tablescan::detail {
 
@@ -16,16 +17,17 @@ enum class switch_flag { cleared_first, kept };
 // The input has ended: asks yywrap whether scanning is over, and returns true if it is.
 // Otherwise the current buffer is restarted on the stream that yyin holds now, unless a buffer
 // switch has been made in the meantime, and scanning goes on.
-inline bool scanning_is_over(switch_flag flag)
+template <class St>
+inline bool scanning_is_over(St st, switch_flag flag)
 {
     if (flag == switch_flag::cleared_first) {
-        yy_did_buffer_switch_on_eof = 0;
+        st.did_buffer_switch_on_eof() = 0;
     }
-    if (yywrap() != 0) {
+    if (st.wrap() != 0) {
         return true;
     }
-    if (!yy_did_buffer_switch_on_eof) {
-        yyrestart(yyin);
+    if (!st.did_buffer_switch_on_eof()) {
+        st.restart(st.in());
     }
     return false;
 }
