@@ -41,9 +41,15 @@ struct named_rule {
 namespace rules::detail {
 
 template <class Rules>
-concept has_named_rules = requires { Rules::rules; };
+concept has_named_rules = requires
+{
+    Rules::rules;
+};
 template <class Rules>
-concept has_definitions = requires { Rules::definitions; };
+concept has_definitions = requires
+{
+    Rules::definitions;
+};
 
 template <class Rules>
 constexpr std::size_t rule_count()
@@ -77,8 +83,6 @@ constexpr std::string_view definition_name(int d)
     }
     return {};
 }
-
-inline constexpr const char *const rule_name_twice = "a second rule of the same name";
 
 // Not constexpr: rule_tables::rule of a name that no rule has reaches it, and fails.
 inline void no_rule_of_that_name() {}
@@ -171,7 +175,7 @@ constexpr compile_result compile_rules()
             patterns[i] = Rules::rules[i].pattern;
             for (std::size_t j = 0; j < i && r.ok(); ++j) {
                 if (Rules::rules[j].name == Rules::rules[i].name) {
-                    r.error = {static_cast<int>(i) + 1, 0, rule_name_twice, 0};
+                    r.error = {static_cast<int>(i) + 1, 0, message::rule_name_twice, 0};
                 }
             }
         }
@@ -294,8 +298,7 @@ struct rule_tables : private rules::detail::compiled_shape<Rules> {
     static constexpr auto yy_acclist = arrays.yy_acclist;
 
     // The number of the rule named name; a name not in the list does not compile.
-    static consteval int rule(std::string_view name)
-        requires rules::detail::has_named_rules<Rules>
+    static consteval int rule(std::string_view name) requires rules::detail::has_named_rules<Rules>
     {
         for (std::size_t i = 0; i < Rules::rules.size(); ++i) {
             if (Rules::rules[i].name == name) {

@@ -71,6 +71,7 @@ inline constexpr const char *const too_many_positions =
 inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
 inline constexpr const char *const too_many_classes = "more than 256 byte classes";
+inline constexpr const char *const rule_name_twice = "a second rule of the same name";
 inline constexpr const char *const too_many_entries =
     "more table entries than 16-bit tables hold (32767): split the rules";
 }  // namespace message
