@@ -191,7 +191,7 @@ constexpr compile_result compile_rules()
     }
     if (!r.ok()) {
         // The catch-all rule alone, so that nothing after the fault's message fails as well.
-        r.tables = compile({}, route::run_time).tables;
+        r.tables = compile(rule_set{}, route::run_time).tables;
     }
     return r;
 }

@@ -71,6 +71,9 @@ inline constexpr const char *const too_many_positions =
 inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
 inline constexpr const char *const too_many_classes = "more than 256 byte classes";
+inline constexpr const char *const too_many_conditions = "more than 63 start conditions";
+inline constexpr const char *const no_such_condition =
+    "names a start condition that is not declared";
 inline constexpr const char *const rule_name_twice = "a second rule of the same name";
 inline constexpr const char *const too_many_entries =
     "more table entries than 16-bit tables hold (32767): split the rules";
@@ -108,12 +111,35 @@ constexpr compile_result fault(int rule, int offset, const char *why, int earlie
 
 }  // namespace detail
 
+// A rule list with all it may say beside its patterns.
+struct rule_set {
+    std::span<const std::string_view> patterns;  // rule i + 1 is patterns[i]
+    std::span<const definition> definitions{};   // in order; each may use those before it
+    std::span<const condition> conditions{};     // conditions 1 on; 0 is the initial condition
+    // By rule from 0 (or none): the mask of the conditions the rule is active in, bit c for
+    // condition c; 0 for a rule without a list of conditions.
+    std::span<const std::uint64_t> active_in{};
+};
+
 template <class Observer>
-constexpr compile_result compile(std::span<const std::string_view> patterns,
-                                 std::span<const definition> definitions, route how,
-                                 Observer &&seen)
+constexpr compile_result compile(const rule_set &set, route how, Observer &&seen)
 {
     using detail::fault;
+    const std::span<const std::string_view> patterns = set.patterns;
+    const std::span<const definition> definitions = set.definitions;
+    if (set.conditions.size() + 1 > static_cast<std::size_t>(max_conditions)) {
+        return fault(0, 0, message::too_many_conditions);
+    }
+    const int conditions = static_cast<int>(set.conditions.size()) + 1;
+    std::uint64_t exclusive = 0;
+    for (std::size_t c = 0; c < set.conditions.size(); ++c) {
+        exclusive |= set.conditions[c].exclusive ? std::uint64_t{2} << c : 0;
+    }
+    for (std::size_t r = 0; r < set.active_in.size() && r < patterns.size(); ++r) {
+        if (conditions < 64 && (set.active_in[r] >> conditions) != 0) {
+            return fault(static_cast<int>(r) + 1, 0, message::no_such_condition);
+        }
+    }
     const bool budgeted = how == route::compile_time;
     const int rules = static_cast<int>(patterns.size()) + 1;  // the catch-all rule included
     if (budgeted) {
@@ -141,7 +167,8 @@ constexpr compile_result compile(std::span<const std::string_view> patterns,
     }
     seen(static_cast<const parsed_rules &>(parsed));
 
-    const rule_list list = simplify(static_cast<parsed_rules &&>(parsed));
+    const rule_list list =
+        simplify(static_cast<parsed_rules &&>(parsed), conditions, exclusive, set.active_in);
     seen(list);
     if (list.positions > max_positions) {
         return fault(0, 0, message::too_many_positions);
@@ -202,10 +229,23 @@ constexpr compile_result compile(std::span<const std::string_view> patterns,
 }
 
 template <class Observer>
+constexpr compile_result compile(std::span<const std::string_view> patterns,
+                                 std::span<const definition> definitions, route how,
+                                 Observer &&seen)
+{
+    return compile(rule_set{patterns, definitions}, how, seen);
+}
+
+template <class Observer>
 constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
                                  Observer &&seen)
 {
-    return compile(patterns, {}, how, seen);
+    return compile(rule_set{patterns}, how, seen);
+}
+
+constexpr compile_result compile(const rule_set &set, route how = route::run_time)
+{
+    return compile(set, how, ignore_passes{});
 }
 
 constexpr compile_result compile(std::span<const std::string_view> patterns,

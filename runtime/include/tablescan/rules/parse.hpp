@@ -63,7 +63,8 @@ inline constexpr const char *const question_with_nothing_before =
     "'?' with nothing before it repeats nothing: to match a '?', write \\? or \"?\"";
 inline constexpr const char *const brace_with_nothing_before =
     "'{' with nothing before it repeats nothing: to match a '{', write \\{ or \"{\"";
-inline constexpr const char *const anchor_reserved = "'^' is reserved: there are no anchors";
+inline constexpr const char *const anchor_reserved =
+    "'^' matches at a line start only first in a pattern: to match a '^', write \\^ or \"^\"";
 inline constexpr const char *const dollar_reserved =
     "'$' is reserved: there is no trailing context";
 inline constexpr const char *const slash_reserved = "'/' is reserved: there is no trailing context";
@@ -255,6 +256,15 @@ class pattern_parser {
     // The tree of the whole pattern; fault() tells whether it is valid.
     constexpr syntax_tree parse()
     {
+        if (text_.starts_with("^")) {
+            line_start_ = true;
+            text_.remove_prefix(1);
+            offset_ = 1;
+            if (text_.empty()) {
+                fault_ = {0, message::empty_pattern};
+                return tree_;
+            }
+        }
         if (text_.starts_with("(?i)")) {
             pos_ = 4;
             fold_ = 1;
@@ -271,10 +281,13 @@ class pattern_parser {
         return tree_;
     }
     constexpr parse_fault fault() const { return fault_; }
+    constexpr bool line_start() const { return line_start_; }
 
   private:
     std::string_view text_;
     definition_scope scope_;
+    bool line_start_ = false;  // the pattern started with '^', which text_ no longer holds
+    int offset_ = 0;           // the bytes before text_ in the pattern
     std::size_t pos_ = 0;
     int fold_ = 0;  // inside this many case-insensitive groups
     syntax_tree tree_;
@@ -284,7 +297,7 @@ class pattern_parser {
     constexpr int fail(std::size_t at, const char *why)
     {
         if (!failed()) {
-            fault_ = {static_cast<int>(at) + 1, why};
+            fault_ = {static_cast<int>(at) + 1 + offset_, why};
         }
         return -1;
     }
@@ -813,13 +826,14 @@ class pattern_parser {
 struct parsed_pattern {
     syntax_tree tree;
     parse_fault fault;
+    bool line_start = false;  // "^" first: matches only at the start of a line
 };
 
 constexpr parsed_pattern parse_pattern(std::string_view text, detail::definition_scope scope = {})
 {
     detail::pattern_parser p(text, scope);
     syntax_tree tree = p.parse();
-    return {tree, p.fault()};
+    return {tree, p.fault(), p.line_start()};
 }
 
 // A named definition: {name} in a later definition or in a rule stands for pattern.
@@ -832,8 +846,9 @@ struct definition {
 // definitions in order, then of the rules. A definition may use only those before it.
 struct parsed_rules {
     std::vector<syntax_tree> trees;
-    diagnostic fault;             // message null: none
-    bool too_many_nodes = false;  // the fault is the node limit
+    std::vector<char> line_start;  // by rule from 0: the pattern starts with '^'
+    diagnostic fault;              // message null: none
+    bool too_many_nodes = false;   // the fault is the node limit
 };
 
 constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
@@ -866,6 +881,9 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
         }
         parsed_pattern p = parse_pattern(definitions[i].pattern,
                                          {defined, names, static_cast<int>(i), node_limit});
+        if (p.fault.message == nullptr && p.line_start) {
+            p.fault = {1, message::anchor_reserved};
+        }
         if (p.fault.message != nullptr) {
             out.fault = {0, p.fault.offset, p.fault.message, 0, static_cast<int>(i) + 1};
             out.too_many_nodes = p.fault.too_many_nodes;
@@ -881,6 +899,7 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
             return out;
         }
         out.trees.push_back(static_cast<syntax_tree &&>(p.tree));
+        out.line_start.push_back(p.line_start);
     }
     return out;
 }
