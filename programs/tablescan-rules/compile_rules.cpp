@@ -1,5 +1,6 @@
 #include "compile_rules.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,18 @@ std::variant<table_data, file_diagnostic> compile_rules(const rules_file &file,
     for (const definition_line &d : file.definitions) {
         definitions.push_back({d.name, d.pattern});
     }
+    std::vector<tablescan::rules::condition> conditions;
+    for (const condition_line &c : file.conditions) {
+        conditions.push_back({c.name, c.exclusive});
+    }
+    std::vector<std::uint64_t> active;
+    for (const rule_line &r : rules) {
+        active.push_back(r.active);
+    }
+    const tablescan::rules::rule_set set{patterns, definitions, conditions, active};
     const auto how = tablescan::rules::route::run_time;
-    const auto result = dump != nullptr
-                            ? tablescan::rules::compile(patterns, definitions, how, *dump)
-                            : tablescan::rules::compile(patterns, definitions, how);
+    const auto result = dump != nullptr ? tablescan::rules::compile(set, how, *dump)
+                                        : tablescan::rules::compile(set, how);
     if (!result.ok()) {
         const auto &e = result.error;
         // A limit of the whole list concerns no line.

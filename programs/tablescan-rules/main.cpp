@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     }
 
     std::ostringstream header;
-    rules_tool::write_header(header, opts.type_name, opts.file, rules,
+    rules_tool::write_header(header, opts.type_name, opts.file, file,
                              std::get<rules_tool::table_data>(compiled));
     const std::string text = header.str();
     if (opts.output.empty()) {

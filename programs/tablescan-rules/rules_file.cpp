@@ -73,6 +73,34 @@ std::variant<std::string_view, file_diagnostic> read_pattern(std::string_view li
     return line.substr(start, end - start);
 }
 
+// The words of line from i on, split at blanks.
+std::vector<std::string_view> words_from(std::string_view line, std::size_t i)
+{
+    std::vector<std::string_view> words;
+    for (i = skip_blanks(line, i); i < line.size(); i = skip_blanks(line, i)) {
+        const std::size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) {
+            ++i;
+        }
+        words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// The number of the condition name (0 for "initial"), or -1.
+int condition_number(const rules_file &file, std::string_view name)
+{
+    if (name == "initial") {
+        return 0;
+    }
+    for (std::size_t c = 0; c < file.conditions.size(); ++c) {
+        if (file.conditions[c].name == name) {
+            return static_cast<int>(c) + 1;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
@@ -142,38 +170,142 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
                                         line_number});
             continue;
         }
+        if (name == "%inclusive" || name == "%exclusive") {
+            if (!file.rules.empty()) {
+                return file_diagnostic{line_number, 0,
+                                       "start conditions are declared before the first rule (line " +
+                                           std::to_string(file.rules.front().line) + ")"};
+            }
+            const auto names = words_from(line, name_end);
+            if (names.empty()) {
+                return file_diagnostic{line_number, 0,
+                                       std::string(name) + " needs the names of its conditions"};
+            }
+            for (const std::string_view c : names) {
+                if (c.starts_with('#')) {
+                    break;
+                }
+                if (!is_identifier(c)) {
+                    return file_diagnostic{line_number, 0,
+                                           "condition name '" + std::string(c) +
+                                               "' is not a C identifier"};
+                }
+                if (condition_number(file, c) >= 0) {
+                    return file_diagnostic{line_number, 0,
+                                           "condition '" + std::string(c) +
+                                               "' is declared twice (or is 'initial')"};
+                }
+                file.conditions.push_back({std::string(c), name == "%exclusive", line_number});
+            }
+            continue;
+        }
+        if (name == "%end-of-input") {
+            const auto words = words_from(line, name_end);
+            if (words.size() < 2 || (words.size() > 2 && !words[2].starts_with('#'))) {
+                return file_diagnostic{line_number, 0,
+                                       "an end-of-input rule names its condition and itself: "
+                                       "%end-of-input CONDITION NAME"};
+            }
+            const int c = condition_number(file, words[0]);
+            if (c < 0) {
+                return file_diagnostic{line_number, 0,
+                                       "no condition is named '" + std::string(words[0]) + "'"};
+            }
+            if (auto problem = rule_name_problem(words[1])) {
+                return file_diagnostic{line_number, 0, *problem};
+            }
+            for (const end_of_input_line &e : file.end_of_input) {
+                if (e.condition == c) {
+                    return file_diagnostic{line_number, 0,
+                                           "condition '" + std::string(words[0]) +
+                                               "' has an end-of-input rule already, on line " +
+                                               std::to_string(e.line)};
+                }
+            }
+            if (auto earlier = first_line_of.find(words[1]); earlier != first_line_of.end()) {
+                return file_diagnostic{line_number, 0,
+                                       "rule name '" + std::string(words[1]) +
+                                           "' is used twice, first on line " +
+                                           std::to_string(earlier->second)};
+            }
+            first_line_of.emplace(words[1], line_number);
+            file.end_of_input.push_back({std::string(words[1]), c, line_number});
+            continue;
+        }
         if (name.starts_with('%')) {
             return file_diagnostic{line_number, 0,
                                    "unknown directive '" + std::string(name) +
-                                       "': the one directive is %define NAME PATTERN"};
+                                       "': the directives are %define, %inclusive, %exclusive "
+                                       "and %end-of-input"};
         }
 
-        const std::size_t pattern_start = skip_blanks(line, name_end);
-        if (auto problem = rule_name_problem(name)) {
+        // A list of conditions first: "<a,b>" or "<*>", blanks after it allowed.
+        std::uint64_t active = 0;
+        std::string_view name_of_rule = name;
+        std::size_t after_name = name_end;
+        if (name.starts_with('<')) {
+            const std::size_t close = line.find('>');
+            if (close == std::string_view::npos) {
+                return file_diagnostic{line_number, 0,
+                                       "a list of conditions is closed by '>': <a,b>name pattern"};
+            }
+            std::string_view list = line.substr(1, close - 1);
+            if (list == "*") {
+                active = file.conditions.size() + 1 >= 64
+                             ? ~std::uint64_t{0}
+                             : (std::uint64_t{1} << (file.conditions.size() + 1)) - 1;
+            } else {
+                while (true) {
+                    const std::size_t comma = list.find(',');
+                    const std::string_view c = list.substr(0, comma);
+                    const int number = condition_number(file, c);
+                    if (number < 0) {
+                        return file_diagnostic{line_number, 0,
+                                               "no condition is named '" + std::string(c) +
+                                                   "': declare it with %inclusive or %exclusive"};
+                    }
+                    active |= std::uint64_t{1} << number;
+                    if (comma == std::string_view::npos) {
+                        break;
+                    }
+                    list.remove_prefix(comma + 1);
+                }
+            }
+            const std::size_t name_start = skip_blanks(line, close + 1);
+            after_name = name_start;
+            while (after_name < line.size() && !is_blank(line[after_name])) {
+                ++after_name;
+            }
+            name_of_rule = line.substr(name_start, after_name - name_start);
+        }
+        const std::string_view rule_name = name_of_rule;
+        const std::size_t pattern_start = skip_blanks(line, after_name);
+        if (auto problem = rule_name_problem(rule_name)) {
             return file_diagnostic{line_number, 0, *problem};
         }
-        if (name == type_name) {
+        if (rule_name == type_name) {
             return file_diagnostic{line_number, 0,
-                                   "rule name '" + std::string(name) +
+                                   "rule name '" + std::string(rule_name) +
                                        "' is the name of the table-set type"};
         }
-        if (auto earlier = first_line_of.find(name); earlier != first_line_of.end()) {
+        if (auto earlier = first_line_of.find(rule_name); earlier != first_line_of.end()) {
             return file_diagnostic{line_number, 0,
-                                   "rule name '" + std::string(name) +
+                                   "rule name '" + std::string(rule_name) +
                                        "' is used twice, first on line " +
                                        std::to_string(earlier->second)};
         }
         if (pattern_start == line.size()) {
             return file_diagnostic{line_number, 0,
-                                   "rule '" + std::string(name) + "' has no pattern"};
+                                   "rule '" + std::string(rule_name) + "' has no pattern"};
         }
         auto pattern = read_pattern(line, pattern_start, line_number);
         if (auto *d = std::get_if<file_diagnostic>(&pattern)) {
             return *d;
         }
-        first_line_of.emplace(name, line_number);
+        first_line_of.emplace(rule_name, line_number);
         file.rules.push_back(
-            {std::string(name), std::string(std::get<std::string_view>(pattern)), line_number});
+            {std::string(rule_name), std::string(std::get<std::string_view>(pattern)), line_number,
+             active});
     }
     return file;
 }

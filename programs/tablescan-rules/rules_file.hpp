@@ -1,11 +1,15 @@
-// Reading a rules file: one rule or named definition a line. A rule is a rule name, blanks, then
-// its pattern; a definition is "%define", blanks, its name, blanks, then its pattern. A pattern
+// Reading a rules file: one rule or directive a line. A rule is an optional list of start
+// conditions ("<a,b>" or "<*>"), a rule name, blanks, then its pattern. The directives, before
+// the first rule: "%define NAME PATTERN" (a named definition), "%inclusive NAMES" and
+// "%exclusive NAMES" (start conditions), and "%end-of-input CONDITION NAME" (the end-of-input
+// rule of a condition, anywhere). A pattern
 // ends at the first blank that is neither escaped, nor quoted, nor inside a byte set; after it
 // the line may hold a '#' comment and nothing else. Blank lines and lines whose first non-blank
 // byte is '#' are skipped; a carriage return at the end of a line is dropped.
 #ifndef TABLESCAN_RULES_TOOL_RULES_FILE_HPP
 #define TABLESCAN_RULES_TOOL_RULES_FILE_HPP
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,9 +18,25 @@
 namespace rules_tool {
 
 struct rule_line {
-    std::string name;     // the rule name as written
-    std::string pattern;  // the pattern alone
-    int line = 0;         // the line it stands on, from 1
+    std::string name;         // the rule name as written
+    std::string pattern;      // the pattern alone
+    int line = 0;             // the line it stands on, from 1
+    std::uint64_t active = 0;  // the conditions it names, bit c for condition c; 0: no list
+};
+
+// A start condition, numbered from 1 in the order declared; 0 is "initial".
+struct condition_line {
+    std::string name;
+    bool exclusive = false;
+    int line = 0;
+};
+
+// The end-of-input rule of a condition: its name becomes the number of the condition's
+// end-of-file action.
+struct end_of_input_line {
+    std::string name;
+    int condition = 0;
+    int line = 0;
 };
 
 // "%define name pattern": {name} in later definitions and rules stands for pattern.
@@ -29,6 +49,8 @@ struct definition_line {
 struct rules_file {
     std::vector<rule_line> rules;              // in the order written
     std::vector<definition_line> definitions;  // in the order written
+    std::vector<condition_line> conditions;    // conditions 1 on
+    std::vector<end_of_input_line> end_of_input;
 };
 
 // What is wrong with a rules file, at a line; offset from 1 in the pattern, or 0.

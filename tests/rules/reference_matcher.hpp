@@ -176,14 +176,28 @@ struct reference_token {
 
 // Longest match, the earliest rule winning a tie; the catch-all rule (rules.size() + 1) takes
 // one byte where no rule matches.
+// Which rules take part in a scan: those active in its start condition, and of them those
+// anchored to a line start only where a line starts (at the start of the text or after a
+// newline). Empty vectors: every rule, none anchored.
+struct rule_context {
+    std::vector<bool> active;      // by rule from 0
+    std::vector<bool> line_start;  // by rule from 0
+};
+
 inline std::vector<reference_token> reference_tokens(const std::vector<pattern_ptr> &rules,
-                                                     std::string_view text)
+                                                     std::string_view text,
+                                                     const rule_context &context = {})
 {
     std::vector<reference_token> out;
     std::size_t at = 0;
     while (at < text.size()) {
         reference_token best{1, static_cast<int>(rules.size()) + 1};
+        const bool at_line_start = at == 0 || text[at - 1] == '\n';
         for (std::size_t r = 0; r < rules.size(); ++r) {
+            if ((r < context.active.size() && !context.active[r]) ||
+                (r < context.line_start.size() && context.line_start[r] && !at_line_start)) {
+                continue;
+            }
             const std::vector<bool> e = ends(*rules[r], text, at);
             for (std::size_t i = text.size(); i > at; --i) {
                 if (e[i]) {

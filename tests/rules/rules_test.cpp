@@ -448,4 +448,65 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
     EXPECT_GT(compared, 1000);
 }
 
+// Random rule lists with random start conditions and rules anchored to line starts, in every
+// condition, against the reference matcher told which rules each condition has.
+TEST(rule_compiler, random_conditions_and_line_starts_tokenize_as_the_reference_matcher_does)
+{
+    int compared = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        rules_test::pattern_source source(seed);
+        const unsigned declared = source.pick(3);  // conditions besides the initial one
+        std::vector<tablescan::rules::condition> conditions;
+        for (unsigned c = 0; c < declared; ++c) {
+            conditions.push_back({"c", source.pick(2) == 0});
+        }
+        std::vector<rules_test::pattern_ptr> rules;
+        std::vector<std::string> texts;
+        std::vector<std::uint64_t> active_in;
+        std::vector<bool> line_start;
+        const unsigned count = 1 + source.pick(4);
+        for (unsigned i = 0; i < count; ++i) {
+            rules.push_back(source.make(2));
+            line_start.push_back(source.pick(3) == 0);
+            texts.push_back((line_start.back() ? "^" : "") + rules_test::text_of(*rules.back()));
+            // No list, or a random set of the conditions.
+            active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
+        }
+        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+        tablescan::rules::rule_set set{patterns, {}, conditions, active_in};
+        const auto r = compile(set);
+        if (!r.ok()) {
+            EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
+                        r.error.message == tablescan::rules::message::matches_empty)
+                << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
+                << tablescan::rules::describe(r.error);
+            continue;
+        }
+        ASSERT_EQ(rules_test::broken_property(r.tables), "") << "seed " << seed;
+        EXPECT_EQ(r.tables.num_conditions, static_cast<int>(declared) + 1);
+        for (unsigned c = 0; c <= declared; ++c) {
+            // The reference's own reading: a rule without a list is active in the initial and
+            // the inclusive conditions, one with a list in those it names.
+            rules_test::rule_context context;
+            context.line_start = line_start;
+            for (unsigned i = 0; i < count; ++i) {
+                const bool inclusive = c == 0 || !conditions[c - 1].exclusive;
+                context.active.push_back(active_in[i] == 0 ? inclusive
+                                                           : ((active_in[i] >> c) & 1) != 0);
+            }
+            for (int n = 0; n < 4; ++n) {
+                const std::string input = source.input(1 + source.pick(12));
+                const auto expected = rules_test::reference_tokens(rules, input, context);
+                std::vector<rules_test::reference_token> got;
+                for (const auto &t : rules_test::tokenize(r.tables, input, static_cast<int>(c))) {
+                    got.push_back({t.length, t.rule});
+                }
+                ASSERT_EQ(got, expected) << "seed " << seed << ", condition " << c;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 }  // namespace
