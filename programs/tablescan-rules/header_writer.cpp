@@ -103,8 +103,8 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
     if (!file.end_of_input.empty()) {
         out << "    // End-of-input rules: the end-of-file actions of their conditions.\n";
         for (const end_of_input_line &e : file.end_of_input) {
-            out << "    static constexpr int " << e.name << " = " << tables.num_rules + 2 + e.condition
-                << ";\n";
+            out << "    static constexpr int " << e.name << " = "
+                << tables.num_rules + 2 + e.condition << ";\n";
         }
     }
     if (!file.conditions.empty()) {
@@ -127,7 +127,8 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
         << "    static constexpr int template_threshold = " << tables.template_threshold << ";\n"
         << "    static constexpr int nul_class = " << tables.nul_class << ";\n";
     if (tables.line_starts) {
-        out << "    // Rules anchored to line starts: each condition's second start state is theirs.\n"
+        out << "    // Rules anchored to line starts: each condition's second start state is "
+               "theirs.\n"
             << "    static constexpr bool line_starts = true;\n";
     }
     out << '\n';

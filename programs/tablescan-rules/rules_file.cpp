@@ -172,9 +172,10 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
         }
         if (name == "%inclusive" || name == "%exclusive") {
             if (!file.rules.empty()) {
-                return file_diagnostic{line_number, 0,
-                                       "start conditions are declared before the first rule (line " +
-                                           std::to_string(file.rules.front().line) + ")"};
+                return file_diagnostic{
+                    line_number, 0,
+                    "start conditions are declared before the first rule (line " +
+                        std::to_string(file.rules.front().line) + ")"};
             }
             const auto names = words_from(line, name_end);
             if (names.empty()) {
@@ -303,9 +304,9 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             return *d;
         }
         first_line_of.emplace(rule_name, line_number);
-        file.rules.push_back(
-            {std::string(rule_name), std::string(std::get<std::string_view>(pattern)), line_number,
-             active});
+        file.rules.push_back({std::string(rule_name),
+                              std::string(std::get<std::string_view>(pattern)), line_number,
+                              active});
     }
     return file;
 }

@@ -13,6 +13,7 @@
 
 #include "end_of_input.hpp"
 #include "internal.h"
+#include "line_start.hpp"
 #include "scanner_definition.hpp"
 #include "state_access.hpp"
 #include "table_set.hpp"
@@ -41,7 +42,7 @@ bool accepts(int state)
 template <table_set T, class St>
 int previous_state(St st)
 {
-    int state = st.start();
+    int state = detail::resumed_start_state<T>(st);
     st.state_ptr() = st.state_buf();
     *st.state_ptr()++ = state;
     for (const char *p = st.text_ptr(); p < st.c_buf_p(); ++p) {
@@ -146,7 +147,7 @@ int reference_loop(St st = St{})
         *cp = st.hold_char();
         char *bp = cp;
         int32_t *sp = st.state_buf();
-        int state = st.start();
+        int state = detail::token_start_state<T>(st, bp);
         *sp++ = state;
         bool walks = true;
         for (;;) {
@@ -210,6 +211,9 @@ int reference_loop(St st = St{})
             // The end of input.
             if (detail::scanning_is_over(st, detail::switch_flag::cleared_first)) {
                 st.c_buf_p() = st.text_ptr();
+                if constexpr (detail::handles_end_of_input<S>) {
+                    return S::end_of_input(T::num_rules + 2 + (st.start() - 1) / 2);
+                }
                 if ((st.start() - 1) / 2 != 0) {
                     st.fail(detail::no_action_found);
                 }

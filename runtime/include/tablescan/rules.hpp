@@ -32,10 +32,12 @@
 
 namespace tablescan {
 
-// A rule of the compile-time route: its name, and its pattern.
+// A rule of the compile-time route: its name, its pattern, and the start conditions it is active
+// in: their names joined by ',', "*" for all, empty for no list.
 struct named_rule {
     std::string_view name;
     std::string_view pattern;
+    std::string_view conditions{};
 };
 
 namespace rules::detail {
@@ -50,6 +52,65 @@ concept has_definitions = requires
 {
     Rules::definitions;
 };
+template <class Rules>
+concept has_conditions = requires
+{
+    Rules::conditions;
+};
+
+template <class Rules>
+constexpr std::span<const condition> conditions_of()
+{
+    if constexpr (has_conditions<Rules>) {
+        return Rules::conditions;
+    } else {
+        return {};
+    }
+}
+
+// The number of the condition named name ("initial": 0), or -1.
+template <class Rules>
+constexpr int condition_number(std::string_view name)
+{
+    if (name == "initial") {
+        return 0;
+    }
+    const auto declared = conditions_of<Rules>();
+    for (std::size_t c = 0; c < declared.size(); ++c) {
+        if (declared[c].name == name) {
+            return static_cast<int>(c) + 1;
+        }
+    }
+    return -1;
+}
+
+// The mask of the conditions a list of names gives (bit c for condition c), 0 for an empty one;
+// ok false where a name is not declared.
+template <class Rules>
+constexpr std::uint64_t condition_mask(std::string_view list, bool &ok)
+{
+    if (list.empty()) {
+        return 0;
+    }
+    const std::size_t count = conditions_of<Rules>().size() + 1;
+    if (list == "*") {
+        return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    }
+    std::uint64_t mask = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const int c = condition_number<Rules>(list.substr(0, comma));
+        if (c < 0 || c >= 64) {
+            ok = false;
+            return 0;
+        }
+        mask |= std::uint64_t{1} << c;
+        if (comma == std::string_view::npos) {
+            return mask;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
 
 template <class Rules>
 constexpr std::size_t rule_count()
@@ -186,8 +247,19 @@ constexpr compile_result compile_rules()
     if constexpr (has_definitions<Rules>) {
         definitions = Rules::definitions;
     }
+    std::array<std::uint64_t, rule_count<Rules>()> active{};
+    if constexpr (has_named_rules<Rules>) {
+        for (std::size_t i = 0; i < active.size() && r.ok(); ++i) {
+            bool ok = true;
+            active[i] = condition_mask<Rules>(Rules::rules[i].conditions, ok);
+            if (!ok) {
+                r.error = {static_cast<int>(i) + 1, 0, message::no_such_condition, 0};
+            }
+        }
+    }
     if (r.ok()) {
-        r = compile(patterns, definitions, route::compile_time);
+        r = compile(rule_set{patterns, definitions, conditions_of<Rules>(), active},
+                    route::compile_time);
     }
     if (!r.ok()) {
         // The catch-all rule alone, so that nothing after the fault's message fails as well.
@@ -197,7 +269,9 @@ constexpr compile_result compile_rules()
 }
 
 struct table_shape {
-    int num_rules, num_classes, last_state, jam_state, jam_base, template_threshold, nul_class;
+    int num_rules, num_classes, last_state, jam_state, jam_base, template_threshold, nul_class,
+        num_conditions;
+    bool line_starts;
     std::size_t base, nxt, accept, acclist;
 };
 
@@ -206,10 +280,11 @@ struct compiled_shape {
     static constexpr auto outcome = [] {
         const compile_result r = compile_rules<Rules>();
         const compiled_tables &t = r.tables;
-        return std::pair{r.error, table_shape{t.num_rules, t.num_classes, t.last_state, t.jam_state,
-                                              t.jam_base, t.template_threshold, t.nul_class,
-                                              t.yy_base.size(), t.yy_nxt.size(), t.yy_accept.size(),
-                                              t.yy_acclist.size()}};
+        return std::pair{r.error,
+                         table_shape{t.num_rules, t.num_classes, t.last_state, t.jam_state,
+                                     t.jam_base, t.template_threshold, t.nul_class,
+                                     t.num_conditions, t.line_starts, t.yy_base.size(),
+                                     t.yy_nxt.size(), t.yy_accept.size(), t.yy_acclist.size()}};
     }();
     static constexpr std::string_view name = rule_name<Rules>(outcome.first.rule);
     static constexpr std::string_view earlier = rule_name<Rules>(outcome.first.earlier_rule);
@@ -287,6 +362,8 @@ struct rule_tables : private rules::detail::compiled_shape<Rules> {
     static constexpr int jam_base = shape.jam_base;
     static constexpr int template_threshold = shape.template_threshold;
     static constexpr int nul_class = shape.nul_class;
+    static constexpr int num_conditions = shape.num_conditions;
+    static constexpr bool line_starts = shape.line_starts;
     static constexpr auto yy_ec = arrays.yy_ec;
     static constexpr auto yy_meta = arrays.yy_meta;
     static constexpr auto yy_rule_can_match_eol = arrays.yy_rule_can_match_eol;
@@ -296,6 +373,17 @@ struct rule_tables : private rules::detail::compiled_shape<Rules> {
     static constexpr auto yy_chk = arrays.yy_chk;
     static constexpr auto yy_accept = arrays.yy_accept;
     static constexpr auto yy_acclist = arrays.yy_acclist;
+
+    // The number of the start condition named name ("initial": 0); a name not declared does not
+    // compile.
+    static consteval int condition(std::string_view name)
+    {
+        const int c = rules::detail::condition_number<Rules>(name);
+        if (c < 0) {
+            rules::detail::no_rule_of_that_name();
+        }
+        return c;
+    }
 
     // The number of the rule named name; a name not in the list does not compile.
     static consteval int rule(std::string_view name) requires rules::detail::has_named_rules<Rules>

@@ -27,6 +27,7 @@
 #include "echo_runs.hpp"
 #include "end_of_input.hpp"
 #include "internal.h"
+#include "line_start.hpp"
 #include "output.hpp"
 #include "reference_loop.hpp"
 #include "scanner_definition.hpp"
@@ -470,11 +471,15 @@ int fast_loop(St st = St{})
             bp = st.c_buf_p();
         }
         detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
-        const int start = st.start();
-        const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
+        int start = st.start();
+        const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
         for (;;) {
             // Start a scan.
             *scan.bp = scan.held;
+            if constexpr (detail::anchors_line_starts<T>) {
+                start = detail::token_start_state<T>(st, scan.bp);
+                start_row = a.next[static_cast<std::size_t>(start)].data();
+            }
             if constexpr (detail::declares_echo_rules<S>) {
                 // echo_runs tells for each byte whether it is an echoed one-byte token from
                 // state 1, and whether it counts a line.
@@ -523,6 +528,9 @@ int fast_loop(St st = St{})
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on
+                    }
+                    if constexpr (detail::handles_end_of_input<S>) {
+                        return S::end_of_input(m.action);
                     }
                     if (m.action == T::num_rules + 2) {
                         return 0;  // the end-of-file action of start condition 0
