@@ -210,7 +210,8 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             const int c = condition_number(file, words[0]);
             if (c < 0) {
                 return file_diagnostic{line_number, 0,
-                                       "no condition is named '" + std::string(words[0]) + "'"};
+                                       "no condition is named '" + std::string(words[0]) +
+                                           "': declare it with %inclusive or %exclusive"};
             }
             if (auto problem = rule_name_problem(words[1])) {
                 return file_diagnostic{line_number, 0, *problem};

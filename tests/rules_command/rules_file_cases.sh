@@ -84,5 +84,35 @@ reads "a whole rule" 'kw (?i)nil\n' 'rule 1 kw: (concat (concat [Nn] [Ii]) [Ll])
 reads "a group, a definition inside it, a negated set" '%%define w on\nx (?i:{w}[^a])z\n' \
   'rule 1 x: (concat (concat (concat [Oo] [Nn]) [\\x00-@B-`b-\\xff]) z)\n'
 
+# --- Start conditions ----------------------------------------------------------------------------
+reads "conditions and lists" '%%exclusive s t\n%%inclusive u\n<s,t>a x\n<*> b y\nc z\n' \
+  'rule 1 a: x\nrule 2 b: y\nrule 3 c: z\n'
+refused "an undeclared condition" '%%exclusive s\n<s,q>a x\n' \
+  "r.rules:2:0: no condition is named 'q': declare it with %%inclusive or %%exclusive\n"
+refused "an open list" '%%exclusive s\n<s a x\n' \
+  "r.rules:2:0: a list of conditions is closed by '>': <a,b>name pattern\n"
+refused "declared after a rule" 'a x\n%%exclusive s\n' \
+  'r.rules:2:0: start conditions are declared before the first rule (line 1)\n'
+refused "declared twice" '%%exclusive s\n%%inclusive s\n' \
+  "r.rules:2:0: condition 's' is declared twice (or is 'initial')\n"
+refused "two end-of-input rules" '%%exclusive s\n%%end-of-input s e\n%%end-of-input s f\n' \
+  "r.rules:3:0: condition 's' has an end-of-input rule already, on line 2\n"
+refused "end of input in no condition" '%%end-of-input s e\n' \
+  "r.rules:1:0: no condition is named 's': declare it with %%inclusive or %%exclusive\n"
+refused "an end-of-input rule named as a rule" '%%end-of-input initial a\na x\n' \
+  "r.rules:2:0: rule name 'a' is used twice, first on line 1\n"
+
+# The header's constants: each condition's number, the end-of-file action n + 2 + c.
+printf '%%exclusive s\n%%end-of-input s open_s\n<s>a x\nb y\n' >r.rules
+"$tool" --type t r.rules >t.hpp
+for line in '    static constexpr int open_s = 6;' '        static constexpr int s = 1;' \
+  '        static constexpr int initial = 0;' '    static constexpr int num_conditions = 2;'; do
+  cases=$((cases + 1))
+  if ! grep -qxF -- "$line" t.hpp; then
+    echo "FAIL: the header lacks: $line"
+    failures=$((failures + 1))
+  fi
+done
+
 echo "$((cases - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
