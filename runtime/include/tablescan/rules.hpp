@@ -9,9 +9,12 @@
 //
 //   static constexpr std::array<std::string_view, N> patterns = {...};
 //
-// and, either way, optionally named definitions used as {name}:
+// and, either way, optionally named definitions used as {name}, and start conditions (a named
+// rule's third member lists those it is active in; rule_tables<Rules>::condition("name") is a
+// condition's number):
 //
 //   static constexpr std::array<tablescan::rules::definition, K> definitions = {{...}};
+//   static constexpr std::array<tablescan::rules::condition, C> conditions = {{{"s", true}}};
 //
 // Rule i is the (i - 1)th entry; rule N + 1 is the catch-all rule (any one byte). A fault in the
 // rules, or a list too large for the compile-time route, stops the build with the fault's rule

@@ -28,9 +28,14 @@
 //   in this order: (compile_time only) the patterns' total length; the syntax of each rule in
 //   order; rules that match the empty string; the limits; rules that never win.
 //
-// The tables: states 1 and 2 the start states, 3 the end-of-buffer state, the others in order of
-// first reach; each accept list holds the state's winning rule alone; no template states, meta
-// classes the identity. Neither route keeps anything between calls.
+// compile(rule_set, route) takes besides the patterns named definitions, start conditions and
+// the conditions each rule is active in (rule_set below).
+//
+// The tables: states 1 + 2c and 2 + 2c the start states of condition c (the second for tokens
+// that start a line where a rule is anchored there, else a copy of the first), the end-of-buffer
+// state after them, the others in order of first reach; each accept list holds the state's
+// winning rule alone; no template states, meta classes the identity. Neither route keeps
+// anything between calls.
 #ifndef TABLESCAN_RULES_COMPILE_HPP
 #define TABLESCAN_RULES_COMPILE_HPP
 
