@@ -530,7 +530,9 @@ int fast_loop(St st = St{})
                         break;  // the input ended, and scanning goes on
                     }
                     if constexpr (detail::handles_end_of_input<S>) {
-                        return S::end_of_input(m.action);
+                        if (m.action >= T::num_rules + 2) {
+                            return S::end_of_input(m.action);
+                        }
                     }
                     if (m.action == T::num_rules + 2) {
                         return 0;  // the end-of-file action of start condition 0
