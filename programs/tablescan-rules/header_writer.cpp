@@ -141,6 +141,11 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
     write_array(out, "std::int16_t", "yy_accept", tables.yy_accept);
     write_array(out, "std::int16_t", "yy_acclist", tables.yy_acclist);
     write_array(out, "std::int32_t", "yy_rule_can_match_eol", tables.yy_rule_can_match_eol);
+    if (!tables.yy_rule_trail.empty()) {
+        out << "    // Trailing context by rule: > 0, the bytes of the match given back before the "
+               "action;\n    // < 0, minus the length of the token.\n";
+        write_array(out, "std::int32_t", "yy_rule_trail", tables.yy_rule_trail);
+    }
     out << "\n    // The rules' names by number; the catch-all rule and entry 0 have none.\n"
         << "    static constexpr std::array<const char *, " << rules.size() + 2
         << "> yy_rule_name = {\n        \"\",\n";

@@ -28,7 +28,7 @@ constexpr std::string_view table_set_members[] = {
     "num_rules", "num_classes", "last_state", "jam_state", "jam_base", "template_threshold",
     "nul_class", "yy_ec", "yy_meta", "yy_base", "yy_def", "yy_nxt", "yy_chk", "yy_accept",
     "yy_acclist", "yy_rule_can_match_eol", "yy_rule_name", "num_conditions", "conditions",
-    "line_starts",
+    "line_starts", "yy_rule_trail",
 };
 
 // Macros of the C headers that a scanner includes with the runtime's (<stdio.h>, <stdint.h>,

@@ -77,8 +77,15 @@ TEST(rule_compiler, reports_the_first_fault_with_rule_and_offset)
         {{"a|+"}, {1, 3, m::plus_with_nothing_before}},
         {{"a^"}, {1, 2, m::anchor_reserved}},
         {{"x", "^"}, {2, 0, m::empty_pattern}},
-        {{"a$"}, {1, 2, m::dollar_reserved}},
-        {{"a/b"}, {1, 2, m::slash_reserved}},
+        {{"a$b"}, {1, 2, m::dollar_reserved}},
+        {{"(a/b)"}, {1, 3, m::slash_reserved}},
+        {{"a/b/c"}, {1, 4, m::slash_reserved}},
+        {{"a/b$"}, {1, 4, m::dollar_reserved}},
+        {{"a/"}, {1, 2, m::nothing_after_slash}},
+        {{"/a"}, {1, 1, m::empty_head}},
+        {{"$"}, {1, 1, m::empty_head}},
+        {{"a*/b"}, {1, 3, m::empty_head}},
+        {{"a+/b+"}, {1, 3, m::variable_trailing_context}},
         {{"{digit}+"}, {1, 1, m::unknown_definition}},
         {{"a{name}"}, {1, 2, m::unknown_definition}},
         {{"a{,2}"}, {1, 3, m::bad_count}},
@@ -448,9 +455,10 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
     EXPECT_GT(compared, 1000);
 }
 
-// Random rule lists with random start conditions and rules anchored to line starts, in every
-// condition, against the reference matcher told which rules each condition has.
-TEST(rule_compiler, random_conditions_and_line_starts_tokenize_as_the_reference_matcher_does)
+// Random rule lists with random start conditions, rules anchored to line starts and rules with
+// trailing context, in every condition, against the reference matcher told which rules each
+// condition has.
+TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the_reference)
 {
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
@@ -464,11 +472,23 @@ TEST(rule_compiler, random_conditions_and_line_starts_tokenize_as_the_reference_
         std::vector<std::string> texts;
         std::vector<std::uint64_t> active_in;
         std::vector<bool> line_start;
+        std::vector<rules_test::pattern_ptr> trailing;
         const unsigned count = 1 + source.pick(4);
         for (unsigned i = 0; i < count; ++i) {
-            rules.push_back(source.make(2));
+            // Trailing context of fixed length after any head, of any length after a head of
+            // fixed length (an atom), a newline written as '$', or none.
+            const unsigned form = source.pick(6);
+            rules.push_back(source.make(form == 1 ? 0 : 2));
+            trailing.push_back(form == 0 ? source.make(0) : (form == 1 ? source.make(2) : nullptr));
+            if (form == 2) {
+                trailing.back() = std::make_shared<rules_test::pattern>(
+                    rules_test::pattern{rules_test::pattern::byte, "\n", nullptr, nullptr});
+            }
             line_start.push_back(source.pick(3) == 0);
-            texts.push_back((line_start.back() ? "^" : "") + rules_test::text_of(*rules.back()));
+            texts.push_back(
+                (line_start.back() ? "^" : "") + rules_test::text_of(*rules.back()) +
+                (form == 2 ? "$"
+                           : (trailing.back() ? "/" + rules_test::text_of(*trailing.back()) : "")));
             // No list, or a random set of the conditions.
             active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
         }
@@ -477,7 +497,8 @@ TEST(rule_compiler, random_conditions_and_line_starts_tokenize_as_the_reference_
         const auto r = compile(set);
         if (!r.ok()) {
             EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
-                        r.error.message == tablescan::rules::message::matches_empty)
+                        r.error.message == tablescan::rules::message::matches_empty ||
+                        r.error.message == tablescan::rules::message::empty_head)
                 << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
                 << tablescan::rules::describe(r.error);
             continue;
@@ -489,6 +510,7 @@ TEST(rule_compiler, random_conditions_and_line_starts_tokenize_as_the_reference_
             // the inclusive conditions, one with a list in those it names.
             rules_test::rule_context context;
             context.line_start = line_start;
+            context.trailing = trailing;
             for (unsigned i = 0; i < count; ++i) {
                 const bool inclusive = c == 0 || !conditions[c - 1].exclusive;
                 context.active.push_back(active_in[i] == 0 ? inclusive

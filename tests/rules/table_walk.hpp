@@ -187,6 +187,13 @@ inline std::vector<token> tokenize(const tablescan::rules::compiled_tables &t,
                 break;
             }
         }
+        // A rule with trailing context keeps its head: the match less the context's length, or
+        // the head's length.
+        if (rule >= 1 && static_cast<std::size_t>(rule) < t.yy_rule_trail.size()) {
+            const int trail = t.yy_rule_trail[static_cast<std::size_t>(rule)];
+            best = trail > 0 ? best - static_cast<std::size_t>(trail)
+                             : (trail < 0 ? static_cast<std::size_t>(-trail) : best);
+        }
         out.push_back({best, rule});
         at += best;
     }

@@ -38,6 +38,30 @@ void give_back(St st, int32_t n)
     st.text()[st.leng()] = '\0';
 }
 
+// Table sets with rules of trailing context: yy_rule_trail by rule, > 0 the bytes of a match
+// given back before its action, < 0 minus the length the token keeps.
+template <class T>
+concept trails = requires
+{
+    T::yy_rule_trail;
+}
+&&T::yy_rule_trail.size() > 0;
+
+// Cuts the token of rule to its head where the rule has trailing context; true if it did.
+template <table_set T, class St>
+bool cut_trailing_context(St st, int rule)
+{
+    if (rule < 1 || rule > T::num_rules) {
+        return false;
+    }
+    const int32_t trail = T::yy_rule_trail[static_cast<std::size_t>(rule)];
+    if (trail == 0) {
+        return false;
+    }
+    give_back<T>(st, trail > 0 ? trail : st.leng() - st.prev_more_offset() + trail);
+    return true;
+}
+
 }  // namespace detail
 
 // For an action of the process-wide scanner whose table set is Tables.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "end_of_input.hpp"
+#include "give_back.hpp"
 #include "internal.h"
 #include "line_start.hpp"
 #include "scanner_definition.hpp"
@@ -112,6 +113,9 @@ int fall_back(St st, char *&cp, int32_t *&sp)
 template <scanner S, class St>
 std::optional<int> run_action(St st, int rule)
 {
+    if constexpr (detail::trails<typename S::tables>) {
+        (void)detail::cut_trailing_context<typename S::tables>(st, rule);
+    }
     if (detail::echoes<S>(rule)) {
         (void)std::fwrite(st.text(), static_cast<std::size_t>(st.leng()), 1, st.out());
         return std::nullopt;

@@ -275,7 +275,7 @@ struct table_shape {
     int num_rules, num_classes, last_state, jam_state, jam_base, template_threshold, nul_class,
         num_conditions;
     bool line_starts;
-    std::size_t base, nxt, accept, acclist;
+    std::size_t base, nxt, accept, acclist, trail;
 };
 
 template <class Rules>
@@ -283,11 +283,11 @@ struct compiled_shape {
     static constexpr auto outcome = [] {
         const compile_result r = compile_rules<Rules>();
         const compiled_tables &t = r.tables;
-        return std::pair{r.error,
-                         table_shape{t.num_rules, t.num_classes, t.last_state, t.jam_state,
-                                     t.jam_base, t.template_threshold, t.nul_class,
-                                     t.num_conditions, t.line_starts, t.yy_base.size(),
-                                     t.yy_nxt.size(), t.yy_accept.size(), t.yy_acclist.size()}};
+        return std::pair{r.error, table_shape{t.num_rules, t.num_classes, t.last_state, t.jam_state,
+                                              t.jam_base, t.template_threshold, t.nul_class,
+                                              t.num_conditions, t.line_starts, t.yy_base.size(),
+                                              t.yy_nxt.size(), t.yy_accept.size(),
+                                              t.yy_acclist.size(), t.yy_rule_trail.size()}};
     }();
     static constexpr std::string_view name = rule_name<Rules>(outcome.first.rule);
     static constexpr std::string_view earlier = rule_name<Rules>(outcome.first.earlier_rule);
@@ -319,6 +319,7 @@ struct compiled_arrays {
     std::array<std::int16_t, s.nxt> yy_nxt{}, yy_chk{};
     std::array<std::int16_t, s.accept> yy_accept{};
     std::array<std::int16_t, s.acclist> yy_acclist{};
+    std::array<std::int32_t, s.trail> yy_rule_trail{};
 };
 
 template <class To, class From>
@@ -343,6 +344,7 @@ constexpr compiled_arrays<Rules> fill_arrays()
     copy_into(a.yy_chk, t.yy_chk);
     copy_into(a.yy_accept, t.yy_accept);
     copy_into(a.yy_acclist, t.yy_acclist);
+    copy_into(a.yy_rule_trail, t.yy_rule_trail);
     return a;
 }
 
@@ -376,6 +378,8 @@ struct rule_tables : private rules::detail::compiled_shape<Rules> {
     static constexpr auto yy_chk = arrays.yy_chk;
     static constexpr auto yy_accept = arrays.yy_accept;
     static constexpr auto yy_acclist = arrays.yy_acclist;
+    // Empty where no rule has trailing context.
+    static constexpr auto yy_rule_trail = arrays.yy_rule_trail;
 
     // The number of the start condition named name ("initial": 0); a name not declared does not
     // compile.

@@ -26,6 +26,7 @@
 #include "dense_automaton.hpp"
 #include "echo_runs.hpp"
 #include "end_of_input.hpp"
+#include "give_back.hpp"
 #include "internal.h"
 #include "line_start.hpp"
 #include "output.hpp"
@@ -303,6 +304,13 @@ template <scanner S, bool after_word = false, class St>
                                               scan_state &scan, std::optional<int> &result)
 {
     scan.echoed = nullptr;
+    if constexpr (trails<typename S::tables>) {
+        if (cut_trailing_context<typename S::tables>(st, action)) {
+            // The scan goes on where the token now ends: read again.
+            (void)dispatch_telling_echo<S>(st, action, result);
+            return result ? step::leave : step::read_again;
+        }
+    }
     if (dispatch_telling_echo<S>(st, action, result)) {
         scan.bp = cp;
         scan.held = held;

@@ -9,12 +9,15 @@
 struct long_text_rules {
     static constexpr std::array<tablescan::rules::condition, 1> conditions = {
         {{"long_text", true}}};
-    static constexpr std::array<tablescan::named_rule, 8> rules = {{
+    static constexpr std::array<tablescan::named_rule, 11> rules = {{
         {"directive", "^#[a-z]+"},
         {"open_long", "\"[[\""},
         {"close_long", "\"]]\"", "long_text"},
         {"long_body", "[^\\]\\n]+|\\]|\\n", "long_text"},
+        {"call", "[a-z]+/\\("},
+        {"last_word", "[a-z]+$"},
         {"word", "[a-z]+"},
+        {"paren", "[()]"},
         {"hash", "#"},
         {"blank", "[ \\t]+"},
         {"newline", "\\n"},
@@ -28,7 +31,10 @@ struct long_text_tables : tablescan::rule_tables<long_text_rules> {
     static constexpr int open_long = base::rule("open_long");
     static constexpr int close_long = base::rule("close_long");
     static constexpr int long_body = base::rule("long_body");
+    static constexpr int call = base::rule("call");
+    static constexpr int last_word = base::rule("last_word");
     static constexpr int word = base::rule("word");
+    static constexpr int paren = base::rule("paren");
     static constexpr int hash = base::rule("hash");
     static constexpr int blank = base::rule("blank");
     static constexpr int newline = base::rule("newline");

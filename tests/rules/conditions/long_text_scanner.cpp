@@ -23,8 +23,14 @@ const char *name_of(int rule)
         return "close_long";
     case tokens::long_body:
         return "long_body";
+    case tokens::call:
+        return "call";
+    case tokens::last_word:
+        return "last_word";
     case tokens::word:
         return "word";
+    case tokens::paren:
+        return "paren";
     case tokens::hash:
         return "hash";
     case tokens::blank:

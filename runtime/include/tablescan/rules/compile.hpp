@@ -227,6 +227,15 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
         return fault(0, 0,
                      budgeted ? message::too_large_for_compile_time : message::too_many_entries);
     }
+    for (std::size_t r = 0; r < list.trail.size(); ++r) {
+        if (list.trail[r] != 0) {
+            packed.tables.yy_rule_trail.assign(static_cast<std::size_t>(rules) + 1, 0);
+            for (std::size_t k = 0; k < list.trail.size(); ++k) {
+                packed.tables.yy_rule_trail[k + 1] = list.trail[k];
+            }
+            break;
+        }
+    }
     seen(static_cast<const compiled_tables &>(packed.tables));
     compile_result result;
     result.tables = static_cast<compiled_tables &&>(packed.tables);

@@ -33,6 +33,9 @@ struct compiled_tables {
     bool line_starts = false;  // the second start state of each pair differs: for line starts
     std::vector<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
     std::vector<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
+    // By rule from 0, where some rule has trailing context (else empty): > 0, the bytes of the
+    // match given back before its action; < 0, minus the length the token keeps.
+    std::vector<std::int32_t> yy_rule_trail;
 
     friend constexpr bool operator==(const compiled_tables &, const compiled_tables &) = default;
 };

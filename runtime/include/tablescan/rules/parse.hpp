@@ -66,8 +66,19 @@ inline constexpr const char *const brace_with_nothing_before =
 inline constexpr const char *const anchor_reserved =
     "'^' matches at a line start only first in a pattern: to match a '^', write \\^ or \"^\"";
 inline constexpr const char *const dollar_reserved =
-    "'$' is reserved: there is no trailing context";
-inline constexpr const char *const slash_reserved = "'/' is reserved: there is no trailing context";
+    "'$' matches before a newline only last in a pattern: to match a '$', write \\$ or \"$\"";
+inline constexpr const char *const slash_reserved =
+    "'/' starts trailing context once, outside groups: to match a '/', write \\/ or \"/\"";
+inline constexpr const char *const nothing_after_slash =
+    "nothing after '/': trailing context is a pattern that must follow";
+inline constexpr const char *const empty_head =
+    "the part before the trailing context matches the empty string: the scanner would loop on "
+    "it";
+inline constexpr const char *const variable_trailing_context =
+    "trailing context where both parts vary in length: give the part before or after '/' a "
+    "fixed length";
+inline constexpr const char *const trailing_context_in_definition =
+    "'^', '/' and a final '$' belong to rules, not to definitions";
 inline constexpr const char *const unknown_definition =
     "{name} names no definition: define it before the patterns that use it";
 inline constexpr const char *const definition_used_before =
@@ -274,6 +285,9 @@ class pattern_parser {
             }
         }
         tree_.root = alternation(0);
+        if (!failed() && !at_end() && (peek() == '/' || final_dollar())) {
+            trailing_context();
+        }
         if (!failed() && pos_ < text_.size()) {
             // alternation stops only at ')' when not inside a group.
             fail(pos_, message::unmatched_close_paren);
@@ -282,11 +296,13 @@ class pattern_parser {
     }
     constexpr parse_fault fault() const { return fault_; }
     constexpr bool line_start() const { return line_start_; }
+    constexpr int trail() const { return trail_; }
 
   private:
     std::string_view text_;
     definition_scope scope_;
     bool line_start_ = false;  // the pattern started with '^', which text_ no longer holds
+    int trail_ = 0;            // trailing context: > 0 its fixed length, < 0 minus the head's
     int offset_ = 0;           // the bytes before text_ in the pattern
     std::size_t pos_ = 0;
     int fold_ = 0;  // inside this many case-insensitive groups
@@ -333,6 +349,9 @@ class pattern_parser {
                 return -1;
             }
             if (branch < 0) {
+                if (depth == 0 && result < 0 && !at_end() && (peek() == '/' || final_dollar())) {
+                    return fail(pos_, message::empty_head);
+                }
                 if (depth == 0 && !at_end() && peek() == ')') {
                     return fail(pos_, message::unmatched_close_paren);
                 }
@@ -360,10 +379,95 @@ class pattern_parser {
         }
     }
 
+    // A '$' that ends the pattern: trailing context of a newline.
+    constexpr bool final_dollar() const { return peek() == '$' && pos_ + 1 == text_.size(); }
+
+    // The trailing context at pos_, '/' and a pattern or a final '$', after the head parsed into
+    // the root: the root becomes head and context, and trail_ tells how much of a match is the
+    // token.
+    constexpr void trailing_context()
+    {
+        const std::size_t at = pos_;
+        int context = -1;
+        if (peek() == '$') {
+            ++pos_;
+            byte_set newline;
+            newline.add('\n');
+            context = add({node_kind::bytes, -1, -1, newline, 0, 0, false});
+        } else {
+            ++pos_;
+            if (at_end()) {
+                fail(at, message::nothing_after_slash);
+                return;
+            }
+            context = alternation(0);
+            if (failed()) {
+                return;
+            }
+            if (!at_end() && (peek() == '/' || peek() == '$')) {
+                fail(pos_, peek() == '/' ? message::slash_reserved : message::dollar_reserved);
+                return;
+            }
+        }
+        if (can_be_empty(tree_.root)) {
+            fail(at, message::empty_head);
+            return;
+        }
+        const int context_length = fixed_length(context);
+        const int head_length = fixed_length(tree_.root);
+        if (context_length < 0 && head_length < 0) {
+            fail(at, message::variable_trailing_context);
+            return;
+        }
+        trail_ = context_length >= 0 ? context_length : -head_length;
+        tree_.root = join(node_kind::concat, tree_.root, context);
+    }
+
+    // The length of every string subtree n matches, or -1 where they differ.
+    constexpr int fixed_length(int n) const
+    {
+        const syntax_node &node = tree_.nodes[static_cast<std::size_t>(n)];
+        switch (node.kind) {
+        case node_kind::bytes:
+            return 1;
+        case node_kind::concat: {
+            const int a = fixed_length(node.left);
+            const int b = fixed_length(node.right);
+            return a < 0 || b < 0 ? -1 : a + b;
+        }
+        case node_kind::alternation: {
+            const int a = fixed_length(node.left);
+            return a == fixed_length(node.right) ? a : -1;
+        }
+        case node_kind::repeat: {
+            const int a = fixed_length(node.left);
+            return a < 0 || node.max != node.min ? -1 : a * node.min;
+        }
+        }
+        return -1;
+    }
+
+    constexpr bool can_be_empty(int n) const
+    {
+        const syntax_node &node = tree_.nodes[static_cast<std::size_t>(n)];
+        switch (node.kind) {
+        case node_kind::bytes:
+            return false;
+        case node_kind::concat:
+            return can_be_empty(node.left) && can_be_empty(node.right);
+        case node_kind::alternation:
+            return can_be_empty(node.left) || can_be_empty(node.right);
+        case node_kind::repeat:
+            return node.min == 0 || can_be_empty(node.left);
+        }
+        return false;
+    }
+
     constexpr int concatenation(int depth)
     {
         int result = -1;
-        while (!at_end() && peek() != '|' && peek() != ')') {
+        while (!at_end() && peek() != '|' && peek() != ')' &&
+               !(depth == 0 && (peek() == '/' || final_dollar()))) {
             const int piece = repetition(depth);
             if (failed()) {
                 return -1;
@@ -827,13 +931,14 @@ struct parsed_pattern {
     syntax_tree tree;
     parse_fault fault;
     bool line_start = false;  // "^" first: matches only at the start of a line
+    int trail = 0;  // trailing context: > 0 the bytes it takes, < 0 minus the token's length
 };
 
 constexpr parsed_pattern parse_pattern(std::string_view text, detail::definition_scope scope = {})
 {
     detail::pattern_parser p(text, scope);
     syntax_tree tree = p.parse();
-    return {tree, p.fault(), p.line_start()};
+    return {tree, p.fault(), p.line_start(), p.trail()};
 }
 
 // A named definition: {name} in a later definition or in a rule stands for pattern.
@@ -847,6 +952,7 @@ struct definition {
 struct parsed_rules {
     std::vector<syntax_tree> trees;
     std::vector<char> line_start;  // by rule from 0: the pattern starts with '^'
+    std::vector<int> trail;        // by rule from 0: its trailing context, as parsed_pattern
     diagnostic fault;              // message null: none
     bool too_many_nodes = false;   // the fault is the node limit
 };
@@ -881,8 +987,8 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
         }
         parsed_pattern p = parse_pattern(definitions[i].pattern,
                                          {defined, names, static_cast<int>(i), node_limit});
-        if (p.fault.message == nullptr && p.line_start) {
-            p.fault = {1, message::anchor_reserved};
+        if (p.fault.message == nullptr && (p.line_start || p.trail != 0)) {
+            p.fault = {1, message::trailing_context_in_definition};
         }
         if (p.fault.message != nullptr) {
             out.fault = {0, p.fault.offset, p.fault.message, 0, static_cast<int>(i) + 1};
@@ -900,6 +1006,7 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
         }
         out.trees.push_back(static_cast<syntax_tree &&>(p.tree));
         out.line_start.push_back(p.line_start);
+        out.trail.push_back(p.trail);
     }
     return out;
 }

@@ -37,6 +37,7 @@ struct rule_list {
     int conditions = 1;                 // the initial one included
     std::vector<std::uint64_t> active;  // by rule from 0: the conditions it is active in
     std::vector<char> line_start;       // by rule from 0: matches only at a line start
+    std::vector<int> trail;    // by rule from 0: trailing context, > 0 its length, < 0 -(token's)
     bool line_starts = false;  // a rule does: each condition has a second start state for them
 };
 
@@ -130,6 +131,7 @@ constexpr rule_list simplify(parsed_rules &&parsed, int conditions = 1, std::uin
         list.active.push_back(named != 0 ? named & all : all & ~exclusive);
     }
     list.line_start = parsed.line_start;
+    list.trail = parsed.trail;
     for (const char l : list.line_start) {
         list.line_starts = list.line_starts || l != 0;
     }
