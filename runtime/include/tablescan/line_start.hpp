@@ -7,6 +7,7 @@
 #define TABLESCAN_LINE_START_HPP
 
 #include <concepts>
+#include <cstdint>
 
 #include "buffer.h"
 
@@ -18,16 +19,25 @@ concept anchors_line_starts = requires
     requires T::line_starts;
 };
 
-// The start state of a token starting at bp, in the current buffer. For line starts, the byte
-// before bp tells, or at the buffer's first byte its at_line_start (1 after a flush: the input
-// starts there); the answer is kept there too, so that a refill that moves the token's text to
-// the buffer's start finds it again (resumed_start_state).
+// The buffer's at_line_start: 0 or 1, what the start of the last token found (1 after a flush:
+// the input starts there); an action's set_at_line_start makes it 2 (at a line start) or 3 (not)
+// for the next token alone.
+inline constexpr int32_t line_start_set = 2;
+inline constexpr int32_t line_start_cleared = 3;
+
+// The start state of a token starting at bp, in the current buffer. For line starts, what an
+// action set, else the byte before bp, or at the buffer's first byte its at_line_start; the
+// answer is kept there, so that a refill that moves the token's text to the buffer's start
+// finds it again (resumed_start_state).
 template <class T, class St>
 [[gnu::always_inline]] inline int token_start_state(St st, const char *bp)
 {
     if constexpr (anchors_line_starts<T>) {
         yy_buffer_state *const b = st.current_buffer();
-        const bool at_line_start = bp > b->chars ? bp[-1] == '\n' : b->at_line_start != 0;
+        const int32_t mark = b->at_line_start;
+        const bool at_line_start = mark >= line_start_set ? mark == line_start_set
+                                   : bp > b->chars        ? bp[-1] == '\n'
+                                                          : mark != 0;
         b->at_line_start = at_line_start ? 1 : 0;
         return st.start() + (at_line_start ? 1 : 0);
     } else {

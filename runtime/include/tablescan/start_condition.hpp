@@ -6,6 +6,7 @@
 #define TABLESCAN_START_CONDITION_HPP
 
 #include "internal.h"
+#include "line_start.hpp"
 
 namespace tablescan {
 
@@ -18,6 +19,16 @@ inline void begin_condition(int condition)
 inline int current_condition()
 {
     return yy_start > 0 ? (yy_start - 1) / 2 : 0;
+}
+
+// Whether the next token starts a line, for text handed over mid-line or a line start the
+// input does not show; the token after it is told by its bytes again. Only rules anchored with
+// '^' see the difference.
+inline void set_at_line_start(bool at_line_start)
+{
+    if (yy_buffer_state *const b = yy_current_buffer(); b != nullptr) {
+        b->at_line_start = at_line_start ? detail::line_start_set : detail::line_start_cleared;
+    }
 }
 
 }  // namespace tablescan

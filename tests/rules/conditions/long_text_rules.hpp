@@ -9,7 +9,7 @@
 struct long_text_rules {
     static constexpr std::array<tablescan::rules::condition, 1> conditions = {
         {{"long_text", true}}};
-    static constexpr std::array<tablescan::named_rule, 11> rules = {{
+    static constexpr std::array<tablescan::named_rule, 12> rules = {{
         {"directive", "^#[a-z]+"},
         {"open_long", "\"[[\""},
         {"close_long", "\"]]\"", "long_text"},
@@ -21,6 +21,7 @@ struct long_text_rules {
         {"hash", "#"},
         {"blank", "[ \\t]+"},
         {"newline", "\\n"},
+        {"continued", "\\\\\\n"},
     }};
 };
 
@@ -38,6 +39,7 @@ struct long_text_tables : tablescan::rule_tables<long_text_rules> {
     static constexpr int hash = base::rule("hash");
     static constexpr int blank = base::rule("blank");
     static constexpr int newline = base::rule("newline");
+    static constexpr int continued = base::rule("continued");
     static constexpr int unfinished_long_text = base::num_rules + 2 + base::condition("long_text");
     struct conditions {
         static constexpr int initial = 0;

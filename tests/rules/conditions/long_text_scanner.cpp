@@ -37,6 +37,8 @@ const char *name_of(int rule)
         return "blank";
     case tokens::newline:
         return "newline";
+    case tokens::continued:
+        return "continued";
     default:
         return "other";
     }
@@ -57,6 +59,11 @@ struct long_text_scanner {
             }
         }
         std::putchar('\n');
+        if (rule == tokens::continued) {
+            tablescan::set_at_line_start(false);
+        } else if (rule == tokens::paren && yytext[0] == ')') {
+            tablescan::set_at_line_start(true);  // as if a line started after a ')'
+        }
         if (rule == tokens::open_long) {
             tablescan::begin_condition(tokens::conditions::long_text);
         } else if (rule == tokens::close_long) {
