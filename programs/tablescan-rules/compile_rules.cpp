@@ -35,15 +35,23 @@ std::variant<table_data, file_diagnostic> compile_rules(const rules_file &file,
                                         : tablescan::rules::compile(set, how);
     if (!result.ok()) {
         const auto &e = result.error;
-        // A limit of the whole list concerns no line.
-        int line = 0;
+        // A limit of the whole list concerns no line. Else the byte of the line: the pattern's
+        // own offset from its start, or its start where the problem is the whole pattern's.
+        file_diagnostic d{0, 0, e.message};
+        const auto column = [&e](int pattern_column) {
+            return pattern_column + (e.offset > 0 ? e.offset - 1 : 0);
+        };
         if (e.rule >= 1 && static_cast<std::size_t>(e.rule) <= rules.size()) {
-            line = rules[static_cast<std::size_t>(e.rule) - 1].line;
+            const rule_line &r = rules[static_cast<std::size_t>(e.rule) - 1];
+            d.line = r.line;
+            d.column = column(r.pattern_column);
         } else if (e.definition >= 1 &&
                    static_cast<std::size_t>(e.definition) <= file.definitions.size()) {
-            line = file.definitions[static_cast<std::size_t>(e.definition) - 1].line;
+            const definition_line &def =
+                file.definitions[static_cast<std::size_t>(e.definition) - 1];
+            d.line = def.line;
+            d.column = column(def.pattern_column);
         }
-        file_diagnostic d{line, e.offset, e.message};
         if (e.earlier_rule >= 1 && static_cast<std::size_t>(e.earlier_rule) <= rules.size()) {
             const rule_line &earlier = rules[static_cast<std::size_t>(e.earlier_rule) - 1];
             d.message += " " + earlier.name + " (line " + std::to_string(earlier.line) + ")";

@@ -60,14 +60,15 @@ constexpr std::string_view text_after_pattern =
     "text after the pattern: a blank ends a pattern, so write a blank inside one as '\\ ', "
     "'\" \"' or '[ ]'; after the pattern only a '#' comment may follow";
 
-// The pattern from start on, or a diagnostic for text after it.
-std::variant<std::string_view, file_diagnostic> read_pattern(std::string_view line,
-                                                             std::size_t start, int line_number)
+// The pattern from start on, or a diagnostic for text after it; the line's first byte is the
+// column after indent.
+std::variant<std::string_view, file_diagnostic>
+read_pattern(std::string_view line, std::size_t start, int line_number, std::size_t indent)
 {
     const std::size_t end = pattern_end(line, start);
     const std::size_t rest = skip_blanks(line, end);
     if (rest < line.size() && line[rest] != '#') {
-        return file_diagnostic{line_number, static_cast<int>(rest - start) + 1,
+        return file_diagnostic{line_number, static_cast<int>(indent + rest) + 1,
                                std::string(text_after_pattern)};
     }
     return line.substr(start, end - start);
@@ -124,6 +125,7 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             continue;
         }
         line.remove_prefix(start);
+        const int first_column = static_cast<int>(start) + 1;
 
         std::size_t name_end = 0;
         while (name_end < line.size() && !is_blank(line[name_end])) {
@@ -132,7 +134,7 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
         const std::string_view name = line.substr(0, name_end);
         if (name == "%define") {
             if (!file.rules.empty()) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "definitions go before the first rule (line " +
                                            std::to_string(file.rules.front().line) + ")"};
             }
@@ -145,41 +147,42 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             const std::size_t pattern_start = skip_blanks(line, def_end);
             if (def_name.empty() || pattern_start == line.size()) {
                 return file_diagnostic{
-                    line_number, 0, "a definition needs a name and a pattern: %define digit [0-9]"};
+                    line_number, first_column,
+                    "a definition needs a name and a pattern: %define digit [0-9]"};
             }
             if (!is_identifier(def_name)) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "definition name '" + std::string(def_name) +
                                            "' is not a letter or '_' followed by letters, digits "
                                            "or '_'"};
             }
             if (auto earlier = definition_line_of.find(def_name);
                 earlier != definition_line_of.end()) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "definition '" + std::string(def_name) +
                                            "' is defined twice, first on line " +
                                            std::to_string(earlier->second)};
             }
-            auto pattern = read_pattern(line, pattern_start, line_number);
+            auto pattern = read_pattern(line, pattern_start, line_number, start);
             if (auto *d = std::get_if<file_diagnostic>(&pattern)) {
                 return *d;
             }
             definition_line_of.emplace(def_name, line_number);
-            file.definitions.push_back({std::string(def_name),
-                                        std::string(std::get<std::string_view>(pattern)),
-                                        line_number});
+            file.definitions.push_back(
+                {std::string(def_name), std::string(std::get<std::string_view>(pattern)),
+                 line_number, first_column + static_cast<int>(pattern_start)});
             continue;
         }
         if (name == "%inclusive" || name == "%exclusive") {
             if (!file.rules.empty()) {
                 return file_diagnostic{
-                    line_number, 0,
+                    line_number, first_column,
                     "start conditions are declared before the first rule (line " +
                         std::to_string(file.rules.front().line) + ")"};
             }
             const auto names = words_from(line, name_end);
             if (names.empty()) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        std::string(name) + " needs the names of its conditions"};
             }
             for (const std::string_view c : names) {
@@ -187,12 +190,12 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
                     break;
                 }
                 if (!is_identifier(c)) {
-                    return file_diagnostic{line_number, 0,
+                    return file_diagnostic{line_number, first_column,
                                            "condition name '" + std::string(c) +
                                                "' is not a C identifier"};
                 }
                 if (condition_number(file, c) >= 0) {
-                    return file_diagnostic{line_number, 0,
+                    return file_diagnostic{line_number, first_column,
                                            "condition '" + std::string(c) +
                                                "' is declared twice (or is 'initial')"};
                 }
@@ -203,29 +206,29 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
         if (name == "%end-of-input") {
             const auto words = words_from(line, name_end);
             if (words.size() < 2 || (words.size() > 2 && !words[2].starts_with('#'))) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "an end-of-input rule names its condition and itself: "
                                        "%end-of-input CONDITION NAME"};
             }
             const int c = condition_number(file, words[0]);
             if (c < 0) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "no condition is named '" + std::string(words[0]) +
                                            "': declare it with %inclusive or %exclusive"};
             }
             if (auto problem = rule_name_problem(words[1])) {
-                return file_diagnostic{line_number, 0, *problem};
+                return file_diagnostic{line_number, first_column, *problem};
             }
             for (const end_of_input_line &e : file.end_of_input) {
                 if (e.condition == c) {
-                    return file_diagnostic{line_number, 0,
+                    return file_diagnostic{line_number, first_column,
                                            "condition '" + std::string(words[0]) +
                                                "' has an end-of-input rule already, on line " +
                                                std::to_string(e.line)};
                 }
             }
             if (auto earlier = first_line_of.find(words[1]); earlier != first_line_of.end()) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "rule name '" + std::string(words[1]) +
                                            "' is used twice, first on line " +
                                            std::to_string(earlier->second)};
@@ -235,7 +238,7 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             continue;
         }
         if (name.starts_with('%')) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, first_column,
                                    "unknown directive '" + std::string(name) +
                                        "': the directives are %define, %inclusive, %exclusive "
                                        "and %end-of-input"};
@@ -248,7 +251,7 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
         if (name.starts_with('<')) {
             const std::size_t close = line.find('>');
             if (close == std::string_view::npos) {
-                return file_diagnostic{line_number, 0,
+                return file_diagnostic{line_number, first_column,
                                        "a list of conditions is closed by '>': <a,b>name pattern"};
             }
             std::string_view list = line.substr(1, close - 1);
@@ -262,7 +265,7 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
                     const std::string_view c = list.substr(0, comma);
                     const int number = condition_number(file, c);
                     if (number < 0) {
-                        return file_diagnostic{line_number, 0,
+                        return file_diagnostic{line_number, first_column,
                                                "no condition is named '" + std::string(c) +
                                                    "': declare it with %inclusive or %exclusive"};
                     }
@@ -281,33 +284,34 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             name_of_rule = line.substr(name_start, after_name - name_start);
         }
         const std::string_view rule_name = name_of_rule;
+        const int name_column = first_column + static_cast<int>(rule_name.data() - line.data());
         const std::size_t pattern_start = skip_blanks(line, after_name);
         if (auto problem = rule_name_problem(rule_name)) {
-            return file_diagnostic{line_number, 0, *problem};
+            return file_diagnostic{line_number, name_column, *problem};
         }
         if (rule_name == type_name) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, name_column,
                                    "rule name '" + std::string(rule_name) +
                                        "' is the name of the table-set type"};
         }
         if (auto earlier = first_line_of.find(rule_name); earlier != first_line_of.end()) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, name_column,
                                    "rule name '" + std::string(rule_name) +
                                        "' is used twice, first on line " +
                                        std::to_string(earlier->second)};
         }
         if (pattern_start == line.size()) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, name_column,
                                    "rule '" + std::string(rule_name) + "' has no pattern"};
         }
-        auto pattern = read_pattern(line, pattern_start, line_number);
+        auto pattern = read_pattern(line, pattern_start, line_number, start);
         if (auto *d = std::get_if<file_diagnostic>(&pattern)) {
             return *d;
         }
         first_line_of.emplace(rule_name, line_number);
         file.rules.push_back({std::string(rule_name),
-                              std::string(std::get<std::string_view>(pattern)), line_number,
-                              active});
+                              std::string(std::get<std::string_view>(pattern)), line_number, active,
+                              name_column, first_column + static_cast<int>(pattern_start)});
     }
     return file;
 }

@@ -9,6 +9,7 @@
 #ifndef TABLESCAN_RULES_TOOL_RULES_FILE_HPP
 #define TABLESCAN_RULES_TOOL_RULES_FILE_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,10 +19,12 @@
 namespace rules_tool {
 
 struct rule_line {
-    std::string name;         // the rule name as written
-    std::string pattern;      // the pattern alone
-    int line = 0;             // the line it stands on, from 1
+    std::string name;          // the rule name as written
+    std::string pattern;       // the pattern alone
+    int line = 0;              // the line it stands on, from 1
     std::uint64_t active = 0;  // the conditions it names, bit c for condition c; 0: no list
+    int name_column = 0;       // the byte of the line where the name starts, from 1
+    int pattern_column = 0;    // and where the pattern starts
 };
 
 // A start condition, numbered from 1 in the order declared; 0 is "initial".
@@ -44,6 +47,7 @@ struct definition_line {
     std::string name;
     std::string pattern;
     int line = 0;
+    int pattern_column = 0;  // the byte of the line where the pattern starts, from 1
 };
 
 struct rules_file {
@@ -53,12 +57,17 @@ struct rules_file {
     std::vector<end_of_input_line> end_of_input;
 };
 
-// What is wrong with a rules file, at a line; offset from 1 in the pattern, or 0.
+// What is wrong with a rules file, at a line and the byte of it where the problem lies, both
+// from 1; line 0 and column 0 for the whole file.
 struct file_diagnostic {
     int line = 0;
-    int offset = 0;
+    int column = 0;
     std::string message;
 };
+
+// The largest rules file read: far beyond what the tables' limits let compile, and refused
+// before it is kept.
+constexpr std::size_t max_rules_file_size = std::size_t{8} << 20;
 
 // The rules and definitions of a file's contents, or the first problem found: a line with a
 // name and no pattern, text after a pattern, a name that may not be used (rule_names.hpp), a

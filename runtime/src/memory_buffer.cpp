@@ -89,12 +89,10 @@ yy_buffer_state *scan_bytes(St st, const char *bytes, int32_t len)
     if (len > 0) {
         std::memcpy(copy, bytes, static_cast<size_t>(len));
     }
+    // The copy is always usable: it ends with the sentinel, and its length is that of a
+    // non-negative int32_t.
     copy[len] = '\0';
     copy[len + 1] = '\0';
-    if (!usable(copy, static_cast<uint32_t>(size))) {
-        yyfree(copy);
-        st.fail(bad_buffer);
-    }
     yy_buffer_state *const buffer = new_memory_buffer(copy, static_cast<uint32_t>(size));
     if (buffer == nullptr) {
         yyfree(copy);

@@ -14,20 +14,37 @@ constexpr const char *input_failed = "input in scanner failed";
 constexpr const char *end_of_buffer_missed = "fatal scanner internal error--end of buffer missed";
 constexpr const char *buffer_overflow = "input buffer overflow, can't enlarge buffer";
 
-// A terminal: at most one line, so that its output comes before the next line is read.
+// A terminal: at most one line, so that its output comes before the next line is read. As with
+// a block read, an interrupted getc is retried when retry_interrupted is set, and the line goes
+// on; bytes that arrived before a failure are used, the error flag cleared, and a failure is
+// fatal only when nothing arrived. errno is cleared for the read, as there.
 template <class St>
-[[gnu::noinline]] int32_t read_line(St st, char *destination, int32_t amount)
+[[gnu::noinline]] int32_t read_line(St st, char *destination, int32_t amount,
+                                    bool retry_interrupted)
 {
-    int c = '*';
     int32_t count = 0;
-    while (count < amount && (c = std::getc(st.in())) != EOF && c != '\n') {
+    errno = 0;
+    while (count < amount) {
+        const int c = std::getc(st.in());
+        if (c == EOF) {
+            if (!std::ferror(st.in())) {
+                break;
+            }
+            if (retry_interrupted && errno == EINTR) {
+                errno = 0;
+                std::clearerr(st.in());
+                continue;
+            }
+            if (count == 0) {
+                st.fail(input_failed);
+            }
+            std::clearerr(st.in());
+            break;
+        }
         destination[count++] = static_cast<char>(c);
-    }
-    if (c == '\n') {
-        destination[count++] = '\n';
-    }
-    if (c == EOF && std::ferror(st.in())) {
-        st.fail(input_failed);
+        if (c == '\n') {
+            break;
+        }
     }
     return count;
 }
@@ -91,10 +108,11 @@ int32_t get_next_buffer(St st, bool retry_interrupted)
         int32_t count = 0;
         // A null stream is never read: it is treated as a stream at its end.
         if (st.in() != nullptr) {
-            count = buffer->interactive != 0
-                        ? read_line(st, chars + moved, static_cast<int32_t>(amount))
-                        : read_block(st, chars + moved, static_cast<int32_t>(amount),
-                                     retry_interrupted);
+            count =
+                buffer->interactive != 0
+                    ? read_line(st, chars + moved, static_cast<int32_t>(amount), retry_interrupted)
+                    : read_block(st, chars + moved, static_cast<int32_t>(amount),
+                                 retry_interrupted);
         }
         st.n_chars() = buffer->length = count;
     }

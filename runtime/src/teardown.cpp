@@ -47,6 +47,8 @@ int yy_init_globals()
     yy_lp = 0;
     yyin = nullptr;
     yyout = nullptr;
+    // Text kept by the last scan's actions belongs to that scan: the next one starts with none.
+    yy_more_offset = 0;
     return 0;
 }
 

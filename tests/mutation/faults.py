@@ -13,6 +13,10 @@ SCANNER = "runtime/include/tablescan/scanner_definition.hpp"
 REFILL = "runtime/src/refill.cpp"
 SET_UP = "runtime/include/tablescan/token_set_up.hpp"
 BUFFER = "runtime/src/buffer.cpp"
+WALK = "runtime/include/tablescan/walk.hpp"
+REFERENCE = "runtime/include/tablescan/reference_loop.hpp"
+TEARDOWN = "runtime/src/teardown.cpp"
+TOOL = "programs/tablescan-rules/"
 
 FAULTS = [
     ("echoed run undercounts its newlines", ECHO_RUNS,
@@ -64,8 +68,23 @@ FAULTS = [
      "buffer->status = tablescan::BUF_EOF_PENDING;",
      "(void)buffer;"),
     ("a terminal line loses its newline", REFILL,
-     "destination[count++] = '\\n';",
-     "(void)destination;"),
+     "        destination[count++] = static_cast<char>(c);\n        if (c == '\\n') {\n            break;\n        }",
+     "        if (c == '\\n') {\n            break;\n        }\n        destination[count++] = static_cast<char>(c);"),
+    ("an interrupted terminal read is not retried", REFILL,
+     "            if (retry_interrupted && errno == EINTR) {",
+     "            if (false) {"),
+    ("a terminal line read before a failure is dropped", REFILL,
+     "            if (count == 0) {\n                st.fail(input_failed);",
+     "            if (true) {\n                st.fail(input_failed);"),
+    ("a walk past the state stack takes the end of its buffer for a token", WALK,
+     "        if (*p == 0 && a.first_action[next] == T::num_rules + 1) {",
+     "        if (false) {"),
+    ("the reference walk past the state stack takes the end of its buffer for a token", REFERENCE,
+     "            if (*cp == '\\0' && accepts<T>(next) &&",
+     "            if (false && accepts<T>(next) &&"),
+    ("teardown keeps the kept text", TEARDOWN,
+     "    yy_more_offset = 0;\n    return 0;",
+     "    return 0;"),
     ("newlines of a walked match undercounted", SET_UP,
      ": count_newlines(bp, length);",
      ": count_newlines(bp, length - 1);"),
@@ -132,4 +151,21 @@ FAULTS = [
     ("input() of the stopping variant ends with 0", SCANNER,
      "interruption_is_fatal{false, -1};",
      "interruption_is_fatal{false, 0};"),
+    ("an escaped trailing blank is dropped", TOOL + "rules_file.cpp",
+     "    return backslashes % 2 == 1;", "    return backslashes > 0;"),
+    ("a diagnostic's column is one byte late", TOOL + "compile_rules.cpp",
+     "(e.offset > 0 ? e.offset - 1 : 0)", "(e.offset > 0 ? e.offset : 0)"),
+    ("a rules file of exactly the size limit is refused", TOOL + "main.cpp",
+     "too_large = got > rules_tool::max_rules_file_size - contents.size();",
+     "too_large = got >= rules_tool::max_rules_file_size - contents.size();"),
+    ("--output replaces a FIFO", TOOL + "output_file.cpp",
+     "if (S_ISFIFO(resolved.st_mode) || S_ISCHR(resolved.st_mode)) {",
+     "if (S_ISCHR(resolved.st_mode)) {"),
+    ("--output replaces a symbolic link instead of its target", TOOL + "output_file.cpp",
+     "return replace_file(real.get(), text, mode);", "return replace_file(target, text, mode);"),
+    ("--output may name the rules file", TOOL + "output_file.cpp",
+     "    if (rules_file && resolved.st_dev == rules_file->device &&",
+     "    if (false && resolved.st_dev == rules_file->device &&"),
+    ("a type may take a global name of the headers", TOOL + "rule_names.cpp",
+     "if (first && listed(header_globals, part)) {", "if (false && listed(header_globals, part)) {"),
 ]

@@ -51,33 +51,33 @@ reads "escaped quote inside a string" 'a "x\\" y" # c\n' 'rule 1 a: (concat (con
 reads "a ']' first and a class in a set" 'a [] [:blank:]x]\n' 'rule 1 a: [\\x09\\x20\\x5dx]\n'
 reads "trailing blanks and a carriage return" 'a xy \t\r\n' 'rule 1 a: (concat x y)\n'
 refused "the old way, with bare blanks" 'a x\nb if then\n' \
-  "r.rules:2:4: text after the pattern: a blank ends a pattern, so write a blank inside one as '\\\\ ', '\" \"' or '[ ]'; after the pattern only a '#' comment may follow\n"
+  "r.rules:2:6: text after the pattern: a blank ends a pattern, so write a blank inside one as '\\\\ ', '\" \"' or '[ ]'; after the pattern only a '#' comment may follow\n"
 refused "a comment without its '#'" 'plus \\+   the plus sign\n' \
-  "r.rules:1:6: text after the pattern: a blank ends a pattern, so write a blank inside one as '\\\\ ', '\" \"' or '[ ]'; after the pattern only a '#' comment may follow\n"
-refused "an open set runs to the end" 'a [a b\n' "r.rules:1:1: unmatched '['\n"
+  "r.rules:1:11: text after the pattern: a blank ends a pattern, so write a blank inside one as '\\\\ ', '\" \"' or '[ ]'; after the pattern only a '#' comment may follow\n"
+refused "an open set runs to the end" 'a [a b\n' "r.rules:1:3: unmatched '['\n"
 
 # --- Named definitions ---------------------------------------------------------------------------
 reads "definitions used in definitions and rules" \
   '%%define digit [0-9]  # a comment\n%%define int {digit}+\n\nnum {int}(\\.{int})?\n' \
   'rule 1 num: (concat (repeat 1 inf [0-9]) (repeat 0 1 (concat . (repeat 1 inf [0-9]))))\n'
 reads "a definition is one group" '%%define ab a|b\nx {ab}c\n' 'rule 1 x: (concat (or a b) c)\n'
-refused "fault inside a definition" '# c\n%%define d [0-9\nx {d}\n' "r.rules:2:1: unmatched '['\n"
+refused "fault inside a definition" '# c\n%%define d [0-9\nx {d}\n' "r.rules:2:11: unmatched '['\n"
 refused "used before its definition" '%%define a {b}\n%%define b x\nr {a}\n' \
-  'r.rules:1:1: {name} is defined only after this use: move its definition before it\n'
+  'r.rules:1:11: {name} is defined only after this use: move its definition before it\n'
 refused "a cycle" '%%define a x|{a}\nr {a}\n' \
-  'r.rules:1:3: a definition uses itself: definitions may use only those before them, so no cycle\n'
+  'r.rules:1:13: a definition uses itself: definitions may use only those before them, so no cycle\n'
 refused "no such definition" '%%define a x\nr y{b}\n' \
-  'r.rules:2:2: {name} names no definition: define it before the patterns that use it\n'
+  'r.rules:2:4: {name} names no definition: define it before the patterns that use it\n'
 refused "defined twice" '%%define a x\n%%define a y\n' \
-  "r.rules:2:0: definition 'a' is defined twice, first on line 1\n"
+  "r.rules:2:1: definition 'a' is defined twice, first on line 1\n"
 refused "a definition after a rule" 'r x\n%%define a y\n' \
-  'r.rules:2:0: definitions go before the first rule (line 1)\n'
+  'r.rules:2:1: definitions go before the first rule (line 1)\n'
 refused "a definition without a pattern" '%%define a\n' \
-  'r.rules:1:0: a definition needs a name and a pattern: %%define digit [0-9]\n'
+  'r.rules:1:1: a definition needs a name and a pattern: %%define digit [0-9]\n'
 refused "a definition's name" '%%define 9a x\n' \
-  "r.rules:1:0: definition name '9a' is not a letter or '_' followed by letters, digits or '_'\n"
+  "r.rules:1:1: definition name '9a' is not a letter or '_' followed by letters, digits or '_'\n"
 refused "unknown directive" '%%option x\n' \
-  "r.rules:1:0: unknown directive '%%option': the directives are %%define, %%inclusive, %%exclusive and %%end-of-input\n"
+  "r.rules:1:1: unknown directive '%%option': the directives are %%define, %%inclusive, %%exclusive and %%end-of-input\n"
 
 # --- Letters of either case --------------------------------------------------------------------
 reads "a whole rule" 'kw (?i)nil\n' 'rule 1 kw: (concat (concat [Nn] [Ii]) [Ll])\n'
@@ -88,19 +88,19 @@ reads "a group, a definition inside it, a negated set" '%%define w on\nx (?i:{w}
 reads "conditions and lists" '%%exclusive s t\n%%inclusive u\n<s,t>a x\n<*> b y\nc z\n' \
   'rule 1 a: x\nrule 2 b: y\nrule 3 c: z\n'
 refused "an undeclared condition" '%%exclusive s\n<s,q>a x\n' \
-  "r.rules:2:0: no condition is named 'q': declare it with %%inclusive or %%exclusive\n"
+  "r.rules:2:1: no condition is named 'q': declare it with %%inclusive or %%exclusive\n"
 refused "an open list" '%%exclusive s\n<s a x\n' \
-  "r.rules:2:0: a list of conditions is closed by '>': <a,b>name pattern\n"
+  "r.rules:2:1: a list of conditions is closed by '>': <a,b>name pattern\n"
 refused "declared after a rule" 'a x\n%%exclusive s\n' \
-  'r.rules:2:0: start conditions are declared before the first rule (line 1)\n'
+  'r.rules:2:1: start conditions are declared before the first rule (line 1)\n'
 refused "declared twice" '%%exclusive s\n%%inclusive s\n' \
-  "r.rules:2:0: condition 's' is declared twice (or is 'initial')\n"
+  "r.rules:2:1: condition 's' is declared twice (or is 'initial')\n"
 refused "two end-of-input rules" '%%exclusive s\n%%end-of-input s e\n%%end-of-input s f\n' \
-  "r.rules:3:0: condition 's' has an end-of-input rule already, on line 2\n"
+  "r.rules:3:1: condition 's' has an end-of-input rule already, on line 2\n"
 refused "end of input in no condition" '%%end-of-input s e\n' \
-  "r.rules:1:0: no condition is named 's': declare it with %%inclusive or %%exclusive\n"
+  "r.rules:1:1: no condition is named 's': declare it with %%inclusive or %%exclusive\n"
 refused "an end-of-input rule named as a rule" '%%end-of-input initial a\na x\n' \
-  "r.rules:2:0: rule name 'a' is used twice, first on line 1\n"
+  "r.rules:2:1: rule name 'a' is used twice, first on line 1\n"
 
 # The header's constants: each condition's number, the end-of-file action n + 2 + c.
 printf '%%exclusive s\n%%end-of-input s open_s\n<s>a x\nb y\n' >r.rules

@@ -58,7 +58,14 @@ template <scanner S, class St = process_wide>
 // input(): plain_input, with the byte taken inline when the scanner is set up and the held
 // byte is not 0. Such a byte is no sentinel and needs no refill, so plain_input would put it
 // back, take it, put the 0 in its place and hold the byte after it: the same stores, made here
-// without the call. A build with TABLESCAN_REFERENCE_LOOP takes every byte by plain_input.
+// without the call. A build with TABLESCAN_REFERENCE_LOOP takes every byte by plain_input; the
+// two definitions live in namespaces of their own, so that translation units built with either
+// setting keep theirs in one program.
+#if defined(TABLESCAN_REFERENCE_LOOP)
+inline namespace input_plain {
+#else
+inline namespace input_inline {
+#endif
 template <scanner S, class St = process_wide>
 [[gnu::always_inline]] inline int input(St st = St{})
 {
@@ -79,6 +86,7 @@ template <scanner S, class St = process_wide>
 #endif
     return plain_input<S>(st);
 }
+}  // namespace input_plain or input_inline
 
 }  // namespace tablescan
 

@@ -20,6 +20,14 @@
 
 namespace tablescan {
 
+// The two ways of writing are two sets of definitions, each in a namespace of its own, so that
+// translation units built with different settings and linked into one program keep theirs.
+#if defined(TABLESCAN_GLIBC_OUTPUT_)
+inline namespace output_into_stream_buffer {
+#else
+inline namespace output_through_fwrite {
+#endif
+
 [[gnu::always_inline]] inline void write_bytes(const char *bytes, std::size_t count, FILE *stream)
 {
 #if defined(TABLESCAN_GLIBC_OUTPUT_)
@@ -62,6 +70,7 @@ template <class St = process_wide>
     write_bytes(st.text(), static_cast<std::size_t>(st.leng()), st.out());
 }
 
+}  // namespace output_into_stream_buffer or output_through_fwrite
 }  // namespace tablescan
 
 #undef TABLESCAN_GLIBC_OUTPUT_

@@ -67,22 +67,35 @@ int try_nul_transition(St st, int state)
 
 // Walks from state at cp, pushing the state after every byte, until a state carrying the jam
 // base. Past the end of the state stack it goes on without pushing: a state it enters there
-// that accepts would make a token far over YYLMAX, which ends the process; otherwise the walk
-// position goes back to where the stack ended, so that the fall-back starts from its top.
+// that accepts a rule would make a token far over YYLMAX, which ends the process; otherwise the
+// walk position goes back to where the stack ended, so that the fall-back starts from its top.
+// A 0 byte past the stack is decided as the end-of-buffer action would after a longer stack: a
+// real NUL is crossed with the NUL class, and the end of the input ends the walk.
 template <table_set T, class St>
 void walk(St st, int state, char *&cp, int32_t *&sp)
 {
+    constexpr int end_of_buffer_action = T::num_rules + 1;
     int32_t *const stack_end = st.state_buf() + st.state_stack_entries();
     char *stack_ended_at = nullptr;
     bool accepted_past_stack = false;
     do {
-        state = transition<T>(state, class_of<T>(*cp));
+        int next = transition<T>(state, class_of<T>(*cp));
         if (sp < stack_end) {
-            *sp++ = state;
+            *sp++ = next;
         } else {
             stack_ended_at = stack_ended_at != nullptr ? stack_ended_at : cp;
-            accepted_past_stack = accepted_past_stack || accepts<T>(state);
+            if (*cp == '\0' && accepts<T>(next) &&
+                T::yy_acclist[static_cast<std::size_t>(
+                    T::yy_accept[static_cast<std::size_t>(next)])] == end_of_buffer_action) {
+                if (accepted_past_stack ||
+                    detail::zero_byte_past_stack(st, cp) == detail::zero_past_stack::end_of_input) {
+                    break;
+                }
+                next = transition<T>(state, T::nul_class);
+            }
+            accepted_past_stack = accepted_past_stack || accepts<T>(next);
         }
+        state = next;
         ++cp;
     } while (T::yy_base[static_cast<std::size_t>(state)] != T::jam_base);
     if (accepted_past_stack) {
@@ -133,7 +146,6 @@ int reference_loop(St st = St{})
     static_assert(verify_table_set<T>());
     static_assert(detail::rules_match_tables<S>(), "one action per rule of the table set");
     static_assert(detail::warn_of_ignored_echoes<S>());
-    constexpr int end_of_buffer_action = T::num_rules + 1;
 
     if (st.init() == 0) {
         st.enter_scanner();
@@ -170,10 +182,8 @@ int reference_loop(St st = St{})
                 }
                 break;
             }
-            if (action != end_of_buffer_action) {
-                st.fail(detail::no_action_found);
-            }
-            // The end-of-buffer action: the walk met a 0 byte at cp - 1.
+            // The end-of-buffer action, the only other action an accept list holds (the table
+            // set's check asserts it): the walk met a 0 byte at cp - 1.
             const std::ptrdiff_t pending = cp - st.text_ptr() - 1;
             *cp = st.hold_char();
             st.more_offset() = st.prev_more_offset();

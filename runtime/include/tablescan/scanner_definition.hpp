@@ -41,7 +41,7 @@ namespace tablescan {
 
 // The two points in which the runtimes of different programs differ, fixed when one is built.
 struct runtime_variant {
-    bool retry_interrupted_reads;  // a block read interrupted before any byte arrived is read again
+    bool retry_interrupted_reads;  // a read interrupted before any byte arrived is made again
     int input_end;                 // what input() returns at the end of input
 };
 
@@ -151,17 +151,16 @@ template <class A, class St = process_wide>
     }
 }
 
+// Runs the action declared for rule. The token loops dispatch rules 1 to num_rules only, and
+// rules_match_tables, asserted by both, makes that the number declared: one of them is found.
 template <class Set, class St, std::size_t... I>
 [[gnu::always_inline]] inline std::optional<int> run_rule(const Set &set, St st, int rule,
                                                           std::index_sequence<I...>)
 {
     std::optional<int> result;
-    const bool found = ((rule == static_cast<int>(I) + 1 &&
-                         ((result = run_declared(std::get<I>(set.actions), rule, st)), true)) ||
-                        ...);
-    if (!found) {
-        st.fail(no_action_found);
-    }
+    (void)((rule == static_cast<int>(I) + 1 &&
+            ((result = run_declared(std::get<I>(set.actions), rule, st)), true)) ||
+           ...);
     return result;
 }
 
@@ -196,16 +195,12 @@ template <class Set, class St, std::size_t... I>
                                                          std::index_sequence<I...>)
 {
     bool echoed = false;
-    const bool found =
-        ((rule == static_cast<int>(I) + 1 &&
-          ((result = run_declared(std::get<I>(set.actions), rule, st)),
-           (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
-                                    echo_token_action>),
-           true)) ||
-         ...);
-    if (!found) {
-        st.fail(no_action_found);
-    }
+    (void)((rule == static_cast<int>(I) + 1 &&
+            ((result = run_declared(std::get<I>(set.actions), rule, st)),
+             (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
+                                      echo_token_action>),
+             true)) ||
+           ...);
     return echoed;
 }
 

@@ -55,14 +55,20 @@ namespace tablescan {
 // input has ended); either way the state is recomputed from the token's start.
 //
 // Invariants of both loops:
-//  - Between scans the current buffer holds a 0 byte at yy_c_buf_p in place of yy_hold_char;
-//    every scan and every byte-level service first puts the held byte back.
+//  - Between scans yy_hold_char is the byte that belongs at yy_c_buf_p. The buffer holds there
+//    the 0 that the last token's set-up wrote, or the byte itself: input() leaves its 0 on the
+//    byte it took, before yy_c_buf_p, and an echoed token whose set-up is left undone (12)
+//    writes none. Every scan and every byte-level service first puts the held byte back, which
+//    is right either way.
 //  - yytext holds the kept text in its first yy_prev_more_offset bytes, then the match, then 0.
 //  - The valid bytes of the current buffer are followed by two 0 bytes, the sentinel. A walk
 //    that meets a 0 byte reads at most one byte more, so it never runs past the sentinel.
 //  - The state stack is never written past its end: a walk that fills it goes on without
-//    pushing, and any state it then enters that accepts ends the process (the token would be
-//    far over YYLMAX); otherwise the fall-back starts from the stack's top.
+//    pushing, and any state it then enters that accepts a rule ends the process (the token
+//    would be far over YYLMAX); otherwise the fall-back starts from the stack's top. A 0 byte
+//    met there is a real NUL, crossed with the NUL class, or the end of the input, where the
+//    walk stops; a refill cannot be followed past the stack, and ends the process as a full
+//    buffer does.
 //
 // The speed-ups of this loop, each exact for the reason given:
 //  1. A dense automaton (dense_automaton.hpp): next[state][byte] and nul_next[state] hold the
@@ -564,15 +570,25 @@ int fast_loop(St st = St{})
     }
 }
 
+// The token loop of the build's setting; each setting's lex lives in a namespace of its own, so
+// that translation units built with either keep theirs in one program.
+#if defined(TABLESCAN_REFERENCE_LOOP)
+inline namespace lex_reference_loop {
 template <scanner S>
 int lex()
 {
-#if defined(TABLESCAN_REFERENCE_LOOP)
     return reference_loop<S>();
-#else
-    return fast_loop<S>();
-#endif
 }
+}  // namespace lex_reference_loop
+#else
+inline namespace lex_fast_loop {
+template <scanner S>
+int lex()
+{
+    return fast_loop<S>();
+}
+}  // namespace lex_fast_loop
+#endif
 
 }  // namespace tablescan
 

@@ -94,14 +94,18 @@ template <table_set T>
 // limit; otherwise the walk goes on after the refill and the token's own set-up decides, so
 // that where a read ended never does. The state stack at sp holds the end-of-buffer state; each
 // state below it that accepts nothing stands for one byte, since the walk pushes one state per
-// byte except over runs of an accepting state. The walk's bytes are recomputed onto the stack
-// after the refill, so a walk too long for it ends the scan too.
+// byte except over runs of an accepting state. The pending bytes are recomputed onto the stack
+// after the refill, one state each after the start state, and one more at a real NUL: without
+// runs they fit, since the end-of-buffer state itself was pushed after them. Only a stack with a
+// skipped run in it can stand for more pending bytes; they would not fit, and the scan ends
+// with the token limit's message, even where the run and the tail behind it, which accepts
+// nothing, would fall back to a token within the limit.
 template <table_set T, class St>
 [[gnu::noinline]] void check_unfinished_token(St st, const int32_t *sp, std::ptrdiff_t pending,
                                               int32_t kept)
 {
     const auto &a = automaton<T>();
-    if (pending > st.state_stack_entries() - 3) {
+    if (pending > st.state_stack_entries() - 2) {
         st.fail(token_too_large);
     }
     std::ptrdiff_t accepted = pending;
@@ -116,13 +120,12 @@ template <table_set T, class St>
 }
 
 // The same check as the plain algorithm makes it: entry i of the state stack is the state after
-// i pending bytes, so the highest accepting entry gives the longest accepted prefix.
+// i pending bytes, so the highest accepting entry gives the longest accepted prefix. The
+// end-of-buffer state was pushed after the pending bytes, so recomputing them (one entry each
+// after the start state, and one more at a real NUL) fits the stack.
 template <table_set T, class St>
 [[gnu::noinline]] void check_unfinished_token_plainly(St st, std::ptrdiff_t pending, int32_t kept)
 {
-    if (pending > st.state_stack_entries() - 3) {
-        st.fail(token_too_large);
-    }
     std::ptrdiff_t accepted = pending;
     const auto accepts = [](int state) {
         const int lp = T::yy_accept[static_cast<std::size_t>(state)];

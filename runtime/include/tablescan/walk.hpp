@@ -14,6 +14,7 @@
 #endif
 
 #include "dense_automaton.hpp"
+#include "end_of_input.hpp"
 #include "internal.h"
 #include "line_start.hpp"
 #include "state_access.hpp"
@@ -238,10 +239,13 @@ skip_filled_run(std::size_t s, const unsigned char *p, const unsigned char *end)
 }
 
 // Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
-// of the stack, without pushing. A state entered here that accepts would make a token of more
-// than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
+// of the stack, without pushing. A state entered here that accepts a rule would make a token of
+// more than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
 // token would; otherwise the fall-back starts from the top of the stack at p, exactly as if the
-// stack had been longer. Returns the walk position for the fall-back.
+// stack had been longer. A 0 byte that would lead into the end-of-buffer state is decided here,
+// as the end-of-buffer action would after a longer stack (zero_byte_past_stack): a real NUL is
+// crossed with the NUL class, and the end of the input ends the walk. Returns the walk position
+// for the fall-back.
 template <table_set T, class St>
 [[gnu::noinline]] const unsigned char *walk_past_stack(St st, std::size_t state,
                                                        const unsigned char *p)
@@ -250,7 +254,16 @@ template <table_set T, class St>
     const unsigned char *const top = p;
     bool accepted_beyond = false;
     do {
-        state = a.next[state][*p++];
+        std::size_t next = a.next[state][*p];
+        if (*p == 0 && a.first_action[next] == T::num_rules + 1) {
+            if (accepted_beyond || zero_byte_past_stack(st, reinterpret_cast<const char *>(p)) ==
+                                       zero_past_stack::end_of_input) {
+                break;
+            }
+            next = a.nul_next[state];
+        }
+        ++p;
+        state = next;
         accepted_beyond = accepted_beyond || a.first_action[state] != 0;
     } while (!a.stops[state]);
     if (accepted_beyond) {
