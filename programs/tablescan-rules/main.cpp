@@ -49,9 +49,12 @@ constexpr std::string_view help =
     "                    interface to scanner objects of NAME\n"
     "  --help            show this text\n"
     "\n"
-    "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
-    "Blank lines and lines starting with '#' are skipped. Each rule name becomes a constant of\n"
-    "NAME holding the rule's number. Problems are reported as FILE:LINE:COLUMN: message.\n"
+    "FILE holds one rule a line: a rule name, blanks, then the pattern, which ends at a blank\n"
+    "that is not escaped, quoted or in a byte set; a '#' comment may follow it. A line\n"
+    "'%define NAME PATTERN' names a pattern that later patterns use as {NAME}; %inclusive,\n"
+    "%exclusive and %end-of-input declare start conditions. Blank lines and lines starting\n"
+    "with '#' are skipped. Each rule name becomes a constant of NAME holding the rule's\n"
+    "number. Problems are reported as FILE:LINE:COLUMN: message.\n"
     "Status: 0 done, 1 a problem in the rules, 2 a usage error or a file that cannot be used.\n";
 
 int usage_error(std::string_view message)
@@ -224,13 +227,14 @@ int run(const options &opts)
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&read)) {
         return report(*d);
     }
-    const auto &rules = std::get<std::vector<rules_tool::rule_line>>(read);
+    const auto &file = std::get<rules_tool::rules_file>(read);
+    const auto &rules = file.rules;
     if (rules.empty()) {
         return report({0, 0, "the file holds no rule"});
     }
     if (!opts.dump.empty()) {
         const rules_tool::pass_dump dump(std::cout, opts.dump, rules);
-        const auto compiled = rules_tool::compile_rules(rules, &dump);
+        const auto compiled = rules_tool::compile_rules(file, &dump);
         std::cout << std::flush;
         if (!std::cout) {
             std::cerr << "tablescan-rules: cannot write standard output\n";
@@ -241,13 +245,13 @@ int run(const options &opts)
         }
         return 0;
     }
-    const auto compiled = rules_tool::compile_rules(rules);
+    const auto compiled = rules_tool::compile_rules(file);
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {
         return report(*d);
     }
 
     std::ostringstream header;
-    rules_tool::write_header(header, opts.type_name, opts.file, rules,
+    rules_tool::write_header(header, opts.type_name, opts.file, file,
                              std::get<rules_tool::table_data>(compiled));
     const std::string text = header.str();
     if (opts.output.empty()) {

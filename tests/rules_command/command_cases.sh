@@ -76,7 +76,7 @@ rules_case "no rule" '# only\n\n   # comments\n' 'r.rules:0:0: the file holds no
 # start and its offset; the earlier rule of a rule that never wins is named -----------------
 rules_case "column of a byte in the pattern" 'a x\n\t b \t  xy)  \r\n' 'r.rules:2:10: unmatched '\'')'\''\n'
 rules_case "blank kept inside" 'a [a b\n' 'r.rules:1:3: unmatched '\''['\''\n'
-rules_case "reserved byte" 'a x\nb ab$\n' 'r.rules:2:5: '\''$'\'' is reserved: there is no trailing context\n'
+rules_case "anchor out of place" 'a x\nb a$b\n' 'r.rules:2:4: '\''$'\'' matches before a newline only last in a pattern: to match a '\''$'\'', write \\$ or "$"\n'
 rules_case "empty match, at the pattern" 'a x\nb   y*\n' 'r.rules:2:5: matches the empty string\n'
 rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:7: can never win: every string it matches is matched by the earlier rule id (line 2)\n'
 

@@ -26,7 +26,9 @@
 #include "dense_automaton.hpp"
 #include "echo_runs.hpp"
 #include "end_of_input.hpp"
+#include "give_back.hpp"
 #include "internal.h"
+#include "line_start.hpp"
 #include "output.hpp"
 #include "reference_loop.hpp"
 #include "scanner_definition.hpp"
@@ -314,6 +316,13 @@ template <scanner_definition S, bool after_word = false, class St>
                                               scan_state &scan, std::optional<int> &result)
 {
     scan.echoed = nullptr;
+    if constexpr (trails<typename S::tables>) {
+        if (cut_trailing_context<typename S::tables>(st, action)) {
+            // The scan goes on where the token now ends: read again.
+            (void)dispatch_telling_echo<S>(st, action, result);
+            return result ? step::leave : step::read_again;
+        }
+    }
     if (dispatch_telling_echo<S>(st, action, result)) {
         scan.bp = cp;
         scan.held = held;
@@ -482,11 +491,15 @@ int fast_loop(St st = St{})
             bp = st.c_buf_p();
         }
         detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
-        const int start = st.start();
-        const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
+        int start = st.start();
+        const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
         for (;;) {
             // Start a scan.
             *scan.bp = scan.held;
+            if constexpr (detail::anchors_line_starts<T>) {
+                start = detail::token_start_state<T>(st, scan.bp);
+                start_row = a.next[static_cast<std::size_t>(start)].data();
+            }
             if constexpr (detail::declares_echo_rules<S>) {
                 // echo_runs tells for each byte whether it is an echoed one-byte token from
                 // state 1, and whether it counts a line.
@@ -538,6 +551,11 @@ int fast_loop(St st = St{})
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on
+                    }
+                    if constexpr (detail::handles_end_of_input<S>) {
+                        if (m.action >= T::num_rules + 2) {
+                            return S::end_of_input(m.action);
+                        }
                     }
                     if (m.action == T::num_rules + 2) {
                         return 0;  // the end-of-file action of start condition 0
