@@ -13,7 +13,7 @@
 
 namespace rules_tool {
 
-std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules,
+std::variant<table_data, file_diagnostic> compile_rules(const rules_file &file,
                                                         const pass_dump *dump = nullptr);
 
 }  // namespace rules_tool

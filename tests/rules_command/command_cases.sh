@@ -60,6 +60,7 @@ rules_case "control and high bytes escaped" 'a\001\\\377 y\n' 'r.rules:1:1: rule
 rules_case "member of the format" 'yy_nxt y\n' 'r.rules:1:1: rule name '\''yy_nxt'\'' is taken by a member of the table set\n'
 rules_case "parameter of the format" 'jam_state y\n' 'r.rules:1:1: rule name '\''jam_state'\'' is taken by a member of the table set\n'
 rules_case "the names array" 'yy_rule_name y\n' 'r.rules:1:1: rule name '\''yy_rule_name'\'' is taken by a member of the table set\n'
+rules_case "the written automaton" 'yy_dense y\n' 'r.rules:1:1: rule name '\''yy_dense'\'' is taken by a member of the table set\n'
 # Macros of <stdio.h>, <stdint.h> and <stdlib.h> in the GNU mode, the compiler's own, and the
 # runtime's: each would rewrite the generated member.
 for name in EOF UINT_LEAST16_MAX INT8_WIDTH SIZE_WIDTH SEEK_DATA P_tmpdir RENAME_NOREPLACE \
@@ -75,7 +76,7 @@ rules_case "no rule" '# only\n\n   # comments\n' 'r.rules:0:0: the file holds no
 # start and its offset; the earlier rule of a rule that never wins is named -----------------
 rules_case "column of a byte in the pattern" 'a x\n\t b \t  xy)  \r\n' 'r.rules:2:10: unmatched '\'')'\''\n'
 rules_case "blank kept inside" 'a [a b\n' 'r.rules:1:3: unmatched '\''['\''\n'
-rules_case "reserved byte" 'a x\nb ab$\n' 'r.rules:2:5: '\''$'\'' is reserved: there is no trailing context\n'
+rules_case "anchor out of place" 'a x\nb a$b\n' 'r.rules:2:4: '\''$'\'' matches before a newline only last in a pattern: to match a '\''$'\'', write \\$ or "$"\n'
 rules_case "empty match, at the pattern" 'a x\nb   y*\n' 'r.rules:2:5: matches the empty string\n'
 rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:7: can never win: every string it matches is matched by the earlier rule id (line 2)\n'
 rules_case "the rule past the state limit" 'a x\nbig [ab]*a[ab]{14}\n' 'r.rules:2:5: more states than 16-bit tables hold (32767): split the rules\n'

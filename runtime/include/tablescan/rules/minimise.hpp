@@ -52,6 +52,7 @@ constexpr block_automaton merge_columns(const block_automaton &dfa, std::vector<
     }
     block_automaton out;
     out.states = n;
+    out.starts = dfa.starts;
     out.blocks = static_cast<int>(first.size());
     out.winner = dfa.winner;
     out.next.assign(static_cast<std::size_t>(n) * first.size(), 0);
@@ -80,7 +81,7 @@ constexpr std::vector<int> explicit_successors(const block_automaton &dfa)
 }
 
 // The partition both refinements start from: states by their winner, the dead state with those
-// that win nothing, the start state alone. Returns the number of parts.
+// that win nothing, each start state alone. Returns the number of parts.
 constexpr int initial_parts(const block_automaton &dfa, int *part)
 {
     const int n = dfa.states;
@@ -88,10 +89,11 @@ constexpr int initial_parts(const block_automaton &dfa, int *part)
     for (const int w : dfa.winner) {
         most = w > most ? w : most;
     }
-    std::vector<int> id(static_cast<std::size_t>(most) + 2, -1);
+    std::vector<int> id(static_cast<std::size_t>(most + 1 + dfa.starts), -1);
     int parts = 0;
     for (int s = 0; s <= n; ++s) {
-        const int key = s == 0 ? most + 1 : (s == n ? 0 : dfa.winner[static_cast<std::size_t>(s)]);
+        const int key =
+            s < dfa.starts ? most + 1 + s : (s == n ? 0 : dfa.winner[static_cast<std::size_t>(s)]);
         if (id[static_cast<std::size_t>(key)] == -1) {
             id[static_cast<std::size_t>(key)] = parts++;
         }
@@ -263,7 +265,8 @@ constexpr int refine_by_splitters(const int *succ, int total, int blocks, int *p
 }
 
 // The minimal automaton of dfa from its coarsest stable partition: parts renumbered in order of
-// first reach from the start state (0), the dead state's part left out, blocks kept.
+// first reach from the start states (0 to dfa.starts - 1), the dead state's part left out, blocks
+// kept.
 constexpr block_automaton from_parts(const block_automaton &dfa, const int *succ, const int *part,
                                      int parts)
 {
@@ -271,8 +274,10 @@ constexpr block_automaton from_parts(const block_automaton &dfa, const int *succ
     const int dead_part = part[dfa.states];
     std::vector<int> number(static_cast<std::size_t>(parts), -1);
     std::vector<int> representative;
-    number[static_cast<std::size_t>(part[0])] = 0;
-    representative.push_back(0);
+    for (int k = 0; k < dfa.starts; ++k) {
+        number[static_cast<std::size_t>(part[k])] = k;
+        representative.push_back(k);
+    }
     for (std::size_t i = 0; i < representative.size(); ++i) {
         const int *row = succ + representative[i] * blocks;
         for (int b = 0; b < blocks; ++b) {
@@ -284,6 +289,7 @@ constexpr block_automaton from_parts(const block_automaton &dfa, const int *succ
         }
     }
     block_automaton min;
+    min.starts = dfa.starts;
     min.states = static_cast<int>(representative.size());
     min.blocks = blocks;
     min.next.assign(representative.size() * static_cast<std::size_t>(blocks), -1);
