@@ -1,0 +1,199 @@
+// A set of code points as the bytes of its UTF-8 forms: the minimal acyclic automaton over bytes
+// that matches the UTF-8 sequence of each code point in the set and no other byte string.
+//
+// A code point of n bytes is a lead byte and n - 1 continuation bytes 0x80 to 0xBF, each giving
+// 6 bits. After the lead byte, what is left to match is fully described by the number k of
+// continuation bytes still to come and the set of k-byte values (each below 64^k) that may
+// follow. Nodes are made once for each such (k, set), so that equal suffixes are shared; the
+// bytes from one node to the same next node share one edge, so that equal prefixes are shared
+// too. Two nodes with different (k, set) match different strings, so the automaton is minimal.
+//
+// Only shortest forms of code points up to max_code_point, surrogates left out, are produced:
+// overlong forms, surrogates, values past max_code_point and truncated sequences match no path.
+#ifndef TABLESCAN_RULES_UTF8_AUTOMATON_HPP
+#define TABLESCAN_RULES_UTF8_AUTOMATON_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "byte_set.hpp"
+#include "code_point_set.hpp"
+
+namespace tablescan::rules {
+
+struct utf8_edge {
+    byte_set bytes;  // the bytes that lead to `to`
+    int to = 0;      // a node; 0 is the end node, where a match is complete
+};
+
+struct utf8_node {
+    int remaining = 0;  // continuation bytes still to read after this node (the start: none)
+    std::vector<utf8_edge> edges;
+};
+
+struct utf8_automaton {
+    std::vector<utf8_node> nodes;  // nodes[0] the end node, which has no edges
+    int start = 0;                 // the node a sequence starts at; 0 when the set is empty
+};
+
+namespace detail {
+
+// The first code point of each UTF-8 length, and the lead byte's value for its first block.
+inline constexpr char32_t utf8_length_first[] = {0, 0x80, 0x800, 0x10000, max_code_point + 1};
+inline constexpr int utf8_lead_base[] = {0x00, 0xC0, 0xE0, 0xF0};
+inline constexpr int continuation_base = 0x80;
+inline constexpr int continuation_bits = 6;
+
+class utf8_builder {
+  public:
+    constexpr utf8_automaton build(const code_point_set &set)
+    {
+        out_.nodes.push_back({});  // the end node
+        keys_.push_back({});
+        const code_point_set valid = set.without_surrogates();
+        const std::span<const code_point_range> ranges = valid.ranges();
+        if (ranges.empty()) {
+            return out_;
+        }
+        utf8_node start;
+        for (int length = 1; length <= 4; ++length) {
+            const char32_t block = char32_t{1} << (continuation_bits * (length - 1));
+            slice(start, ranges, utf8_length_first[length - 1], utf8_length_first[length] - 1,
+                  block, utf8_lead_base[length - 1], length - 1);
+        }
+        out_.start = static_cast<int>(out_.nodes.size());
+        out_.nodes.push_back(static_cast<utf8_node &&>(start));
+        return static_cast<utf8_automaton &&>(out_);
+    }
+
+  private:
+    utf8_automaton out_;
+    std::vector<std::vector<code_point_range>> keys_;    // the value set of each node
+    std::vector<int> table_ = std::vector<int>(64, -1);  // open hash of nodes by (k, set)
+    int used_ = 0;
+
+    static constexpr std::uint64_t hash_of(int remaining, const std::vector<code_point_range> &s)
+    {
+        std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(remaining);
+        for (const code_point_range &r : s) {
+            h = (h ^ r.first) * 1099511628211ull;
+            h = (h ^ r.last) * 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+
+    // The node that matches k continuation bytes whose values form s; made when new.
+    constexpr int node_for(int remaining, std::vector<code_point_range> &&s)
+    {
+        if (remaining == 0) {
+            return 0;
+        }
+        std::size_t mask = table_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(hash_of(remaining, s)) & mask;
+        while (table_[i] != -1) {
+            const auto n = static_cast<std::size_t>(table_[i]);
+            if (out_.nodes[n].remaining == remaining && keys_[n] == s) {
+                return table_[i];
+            }
+            i = (i + 1) & mask;
+        }
+        utf8_node node;
+        node.remaining = remaining;
+        const char32_t block = char32_t{1} << (continuation_bits * (remaining - 1));
+        const char32_t top = (block << continuation_bits) - 1;
+        slice(node, s, 0, top, block, continuation_base, remaining - 1);
+        const int id = static_cast<int>(out_.nodes.size());
+        out_.nodes.push_back(static_cast<utf8_node &&>(node));
+        keys_.push_back(static_cast<std::vector<code_point_range> &&>(s));
+        // The slice above may have grown the table: look for the free slot again.
+        mask = table_.size() - 1;
+        i = static_cast<std::size_t>(hash_of(remaining, keys_.back())) & mask;
+        while (table_[i] != -1) {
+            i = (i + 1) & mask;
+        }
+        table_[i] = id;
+        if (++used_ * 2 > static_cast<int>(table_.size())) {
+            grow();
+        }
+        return id;
+    }
+
+    constexpr void grow()
+    {
+        std::vector<int> bigger(table_.size() * 2, -1);
+        const std::size_t mask = bigger.size() - 1;
+        for (const int n : table_) {
+            if (n == -1) {
+                continue;
+            }
+            const auto k = static_cast<std::size_t>(n);
+            std::size_t i =
+                static_cast<std::size_t>(hash_of(out_.nodes[k].remaining, keys_[k])) & mask;
+            while (bigger[i] != -1) {
+                i = (i + 1) & mask;
+            }
+            bigger[i] = n;
+        }
+        table_ = static_cast<std::vector<int> &&>(bigger);
+    }
+
+    // Adds to `from` the edges for the values of s within low..high: the value v goes through
+    // the byte base + v / block, then on to the node of the values v % block with k - 1 bytes to
+    // come. Bytes that lead to the same node share an edge.
+    constexpr void slice(utf8_node &from, std::span<const code_point_range> s, char32_t low,
+                         char32_t high, char32_t block, int base, int remaining)
+    {
+        std::vector<code_point_range> pieces;
+        char32_t current = 0;
+        bool open = false;
+        auto finish = [&] {
+            const int to =
+                node_for(remaining, static_cast<std::vector<code_point_range> &&>(pieces));
+            pieces.clear();
+            const int byte = base + static_cast<int>(current);
+            for (utf8_edge &e : from.edges) {
+                if (e.to == to) {
+                    e.bytes.add(byte);
+                    return;
+                }
+            }
+            utf8_edge e;
+            e.bytes.add(byte);
+            e.to = to;
+            from.edges.push_back(e);
+        };
+        for (const code_point_range &r : s) {
+            const char32_t first = r.first > low ? r.first : low;
+            const char32_t last = r.last < high ? r.last : high;
+            if (first > last) {
+                continue;
+            }
+            for (char32_t v = first / block; v <= last / block; ++v) {
+                if (open && v != current) {
+                    finish();
+                }
+                current = v;
+                open = true;
+                const char32_t lo = first > v * block ? first - v * block : 0;
+                const char32_t hi = last < v * block + block - 1 ? last - v * block : block - 1;
+                pieces.push_back({lo, hi});
+            }
+        }
+        if (open) {
+            finish();
+        }
+    }
+};
+
+}  // namespace detail
+
+constexpr utf8_automaton utf8_automaton_of(const code_point_set &set)
+{
+    return detail::utf8_builder{}.build(set);
+}
+
+}  // namespace tablescan::rules
+
+#endif
