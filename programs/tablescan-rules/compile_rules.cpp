@@ -7,14 +7,16 @@
 
 namespace rules_tool {
 
-std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules)
+std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules,
+                                                        tablescan::rules::encoding text)
 {
     std::vector<std::string_view> patterns;
     patterns.reserve(rules.size());
     for (const rule_line &r : rules) {
         patterns.push_back(r.pattern);
     }
-    const auto result = tablescan::rules::compile(patterns, tablescan::rules::route::run_time);
+    const auto result =
+        tablescan::rules::compile(patterns, tablescan::rules::route::run_time, text);
     if (!result.ok()) {
         const auto &e = result.error;
         // A limit of the whole list concerns no line.

@@ -8,10 +8,13 @@
 
 #include "header_writer.hpp"
 #include "rules_file.hpp"
+#include "tablescan/rules/utf8_pattern.hpp"
 
 namespace rules_tool {
 
-std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules);
+std::variant<table_data, file_diagnostic>
+compile_rules(const std::vector<rule_line> &rules,
+              tablescan::rules::encoding text = tablescan::rules::encoding::bytes);
 
 }  // namespace rules_tool
 

@@ -17,6 +17,7 @@
 #include "compile_rules.hpp"
 #include "header_writer.hpp"
 #include "rule_names.hpp"
+#include "rules_directives.hpp"
 #include "rules_file.hpp"
 
 namespace {
@@ -144,11 +145,16 @@ int main(int argc, char **argv)
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&read)) {
         return report(*d);
     }
+    const auto directives = rules_tool::read_directives(contents);
+    if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&directives)) {
+        return report(*d);
+    }
     const auto &rules = std::get<std::vector<rules_tool::rule_line>>(read);
     if (rules.empty()) {
         return report({0, 0, "the file holds no rule"});
     }
-    const auto compiled = rules_tool::compile_rules(rules);
+    const auto compiled =
+        rules_tool::compile_rules(rules, std::get<tablescan::rules::encoding>(directives));
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {
         return report(*d);
     }

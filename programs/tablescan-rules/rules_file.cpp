@@ -36,7 +36,8 @@ std::variant<std::vector<rule_line>, file_diagnostic> read_rules(std::string_vie
         while (start < line.size() && is_blank(line[start])) {
             ++start;
         }
-        if (start == line.size() || line[start] == '#') {
+        // '%' starts a directive (rules_directives.hpp).
+        if (start == line.size() || line[start] == '#' || line[start] == '%') {
             continue;
         }
         line.remove_prefix(start);

@@ -1,6 +1,7 @@
 // Reading a rules file: one rule a line, a rule name, blanks, then the pattern to the end of the
-// line. Blank lines and lines whose first non-blank byte is '#' are skipped; trailing blanks and
-// a carriage return are dropped from the pattern.
+// line. Blank lines and lines whose first non-blank byte is '#' are skipped, and so are
+// directives, whose first is '%' (rules_directives.hpp); trailing blanks and a carriage return
+// are dropped from the pattern.
 #ifndef TABLESCAN_RULES_TOOL_RULES_FILE_HPP
 #define TABLESCAN_RULES_TOOL_RULES_FILE_HPP
 

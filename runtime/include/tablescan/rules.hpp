@@ -90,11 +90,22 @@ struct show_fault {
     static constexpr bool value = true;
 };
 
+// How Rules::patterns are read: in UTF-8 mode when Rules has "static constexpr bool utf8 = true;".
+template <class Rules>
+constexpr encoding encoding_of()
+{
+    if constexpr (requires { Rules::utf8; }) {
+        return Rules::utf8 ? encoding::utf8 : encoding::bytes;
+    } else {
+        return encoding::bytes;
+    }
+}
+
 template <class Rules>
 constexpr compile_result compile_rules()
 {
     const std::span<const std::string_view> patterns(Rules::patterns);
-    compile_result r = compile(patterns, route::compile_time);
+    compile_result r = compile(patterns, route::compile_time, encoding_of<Rules>());
     if (!r.ok()) {
         // The catch-all rule alone, so that nothing after the fault's message fails as well.
         r.tables = compile({}, route::run_time).tables;

@@ -64,12 +64,13 @@ struct compile_result {
 };
 
 constexpr compile_result compile(std::span<const std::string_view> patterns,
-                                 route how = route::run_time);
+                                 route how = route::run_time, encoding text = encoding::bytes);
 
 constexpr std::optional<diagnostic> check(std::span<const std::string_view> patterns,
-                                          route how = route::run_time)
+                                          route how = route::run_time,
+                                          encoding text = encoding::bytes)
 {
-    const compile_result r = compile(patterns, how);
+    const compile_result r = compile(patterns, how, text);
     if (r.ok()) {
         return std::nullopt;
     }
@@ -119,7 +120,8 @@ constexpr compile_result fault(int rule, int offset, const char *why, int earlie
 
 }  // namespace detail
 
-constexpr compile_result compile(std::span<const std::string_view> patterns, route how)
+constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
+                                 encoding text)
 {
     const bool budgeted = how == route::compile_time;
     const int rules = static_cast<int>(patterns.size()) + 1;  // the catch-all rule included
@@ -139,7 +141,7 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
     long long total = 0;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const int rule = static_cast<int>(i) + 1;
-        parsed_pattern p = parse_pattern(patterns[i]);
+        parsed_pattern p = parse_pattern(patterns[i], text);
         if (p.fault.message != nullptr) {
             return detail::fault(rule, p.fault.offset, p.fault.message);
         }

@@ -11,26 +11,10 @@
 #include <vector>
 
 #include "byte_set.hpp"
+#include "syntax_tree.hpp"
+#include "utf8_pattern.hpp"
 
 namespace tablescan::rules {
-
-enum class node_kind { bytes, concat, alternation, repeat };
-
-// One node of a syntax tree. A repetition with max -1 has no upper bound: "*" is {0,}, "+" is
-// {1,}, "?" is {0,1}.
-struct syntax_node {
-    node_kind kind = node_kind::bytes;
-    int left = -1;   // concat, alternation: first operand; repeat: the operand
-    int right = -1;  // concat, alternation: second operand
-    byte_set set{};  // bytes: the byte values it matches
-    int min = 0;
-    int max = 0;
-};
-
-struct syntax_tree {
-    std::vector<syntax_node> nodes;
-    int root = -1;
-};
 
 inline constexpr int max_repeat_count = 255;
 inline constexpr int max_group_depth = 32;
@@ -127,7 +111,10 @@ constexpr int hex_value(int c)
 
 class pattern_parser {
   public:
-    constexpr explicit pattern_parser(std::string_view text) : text_(text) {}
+    constexpr explicit pattern_parser(std::string_view text, encoding how = encoding::bytes)
+        : text_(text), utf8_(how == encoding::utf8)
+    {
+    }
 
     // The tree of the whole pattern; fault() tells whether it is valid.
     constexpr syntax_tree parse()
@@ -143,6 +130,7 @@ class pattern_parser {
 
   private:
     std::string_view text_;
+    bool utf8_ = false;  // UTF-8 mode: characters, sets of code points, \u{} and \p{}
     std::size_t pos_ = 0;
     syntax_tree tree_;
     parse_fault fault_;
@@ -317,12 +305,22 @@ class pattern_parser {
             return quoted();
         case '.':
             ++pos_;
+            if (utf8_) {
+                code_point_set s;
+                s.add_range(0, '\n' - 1);
+                s.add_range('\n' + 1, max_code_point);
+                return code_points(s, at);
+            }
             return add_bytes([] {
                 byte_set s = all_bytes();
                 s.words[0] &= ~(std::uint64_t{1} << '\n');
                 return s;
             }());
         case '\\': {
+            if (utf8_ && pos_ + 1 < text_.size() &&
+                (text_[pos_ + 1] == 'u' || text_[pos_ + 1] == 'p' || text_[pos_ + 1] == 'P')) {
+                return utf8_escape();
+            }
             const int byte = escape();
             if (failed()) {
                 return -1;
@@ -352,6 +350,14 @@ class pattern_parser {
         case '/':
             return fail(at, message::slash_reserved);
         default: {
+            if (utf8_ && c >= continuation_base) {
+                const code_point_read r = read_literal_character(text_, pos_);
+                if (r.fault != nullptr) {
+                    return fail(at, r.fault);
+                }
+                pos_ = r.end;
+                return add_character(r.value);
+            }
             ++pos_;
             byte_set s;
             s.add(c);
@@ -424,6 +430,17 @@ class pattern_parser {
         const std::size_t open = pos_++;
         int result = -1;
         while (!at_end() && peek() != '"') {
+            if (utf8_ && (peek() >= continuation_base ||
+                          (peek() == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u'))) {
+                const code_point_read r = peek() == '\\' ? read_code_point_escape(text_, pos_)
+                                                         : read_literal_character(text_, pos_);
+                if (r.fault != nullptr) {
+                    return fail(pos_, r.fault);
+                }
+                pos_ = r.end;
+                result = join(node_kind::concat, result, add_character(r.value));
+                continue;
+            }
             int byte = peek();
             if (byte == '\\') {
                 byte = escape();
@@ -512,6 +529,9 @@ class pattern_parser {
     // A byte set at pos_ (the opening bracket).
     constexpr int bracket()
     {
+        if (utf8_) {
+            return code_point_bracket();
+        }
         const std::size_t open = pos_++;
         bool negated = false;
         if (!at_end() && peek() == '^') {
@@ -571,6 +591,165 @@ class pattern_parser {
         }
         return add_bytes(s);
     }
+
+    // UTF-8 mode (utf8_pattern.hpp has what it reads and builds).
+
+    // The bytes of c's UTF-8 form, one after the other.
+    constexpr int add_character(char32_t c)
+    {
+        unsigned char form[4]{};
+        const int length = encode_utf8(c, form);
+        int result = -1;
+        for (int k = 0; k < length; ++k) {
+            byte_set s;
+            s.add(form[k]);
+            result = join(node_kind::concat, result, add_bytes(s));
+        }
+        return result;
+    }
+
+    // One UTF-8 sequence of a code point of s; a fault at the pattern's byte at when there is
+    // none.
+    constexpr int code_points(const code_point_set &s, std::size_t at)
+    {
+        const int root = add_code_points(tree_, s);
+        return root < 0 ? fail(at, message::empty_code_point_set) : root;
+    }
+
+    // \u{X...}, \p{Name} or \P{Name} at pos_.
+    constexpr int utf8_escape()
+    {
+        const std::size_t at = pos_;
+        if (text_[pos_ + 1] == 'u') {
+            const code_point_read r = read_code_point_escape(text_, pos_);
+            if (r.fault != nullptr) {
+                return fail(at, r.fault);
+            }
+            pos_ = r.end;
+            return add_character(r.value);
+        }
+        const property_read r = read_property(text_, pos_);
+        if (r.fault != nullptr) {
+            return fail(at, r.fault);
+        }
+        pos_ = r.end;
+        return code_points(r.set, at);
+    }
+
+    // One code point of a set at pos_: a character, or an escape of one; -1 after a fault.
+    constexpr long set_code_point()
+    {
+        const std::size_t at = pos_;
+        if (peek() == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u') {
+            const code_point_read r = read_code_point_escape(text_, pos_);
+            if (r.fault != nullptr) {
+                return fail(at, r.fault);
+            }
+            pos_ = r.end;
+            return static_cast<long>(r.value);
+        }
+        if (peek() >= continuation_base) {
+            const code_point_read r = read_literal_character(text_, pos_);
+            if (r.fault != nullptr) {
+                return fail(at, r.fault);
+            }
+            pos_ = r.end;
+            return static_cast<long>(r.value);
+        }
+        const int b = set_byte();
+        if (b >= continuation_base) {
+            return fail(at, message::byte_in_code_point_set);
+        }
+        return b;
+    }
+
+    constexpr bool at_property() const
+    {
+        return !at_end() && peek() == '\\' && pos_ + 1 < text_.size() &&
+               (text_[pos_ + 1] == 'p' || text_[pos_ + 1] == 'P');
+    }
+
+    // A set of code points at pos_ (the opening bracket), read as bracket reads a byte set.
+    constexpr int code_point_bracket()
+    {
+        const std::size_t open = pos_++;
+        bool negated = false;
+        if (!at_end() && peek() == '^') {
+            negated = true;
+            ++pos_;
+        }
+        code_point_set s;
+        bool first = true;
+        auto range_follows = [&] {
+            return !at_end() && peek() == '-' && pos_ + 1 < text_.size() && text_[pos_ + 1] != ']';
+        };
+        for (;;) {
+            if (at_end()) {
+                return fail(open, message::unmatched_open_bracket);
+            }
+            const int c = peek();
+            if (c == ']' && !first) {
+                ++pos_;
+                break;
+            }
+            first = false;
+            byte_set ascii;
+            if (c == '[' && named_class(ascii)) {
+                if (failed()) {
+                    return -1;
+                }
+                if (range_follows()) {
+                    return fail(pos_, message::bad_range);
+                }
+                for (int b = 0; b < continuation_base; ++b) {
+                    if (ascii.has(b)) {
+                        s.add(static_cast<char32_t>(b));
+                    }
+                }
+                continue;
+            }
+            if (at_property()) {
+                const property_read r = read_property(text_, pos_);
+                if (r.fault != nullptr) {
+                    return fail(pos_, r.fault);
+                }
+                pos_ = r.end;
+                if (range_follows()) {
+                    return fail(pos_, message::range_of_property);
+                }
+                s |= r.set;
+                continue;
+            }
+            const std::size_t low_at = pos_;
+            const long low = set_code_point();
+            if (low < 0) {
+                return -1;
+            }
+            if (range_follows()) {
+                ++pos_;
+                if (peek() == '[' && pos_ + 1 < text_.size() && text_[pos_ + 1] == ':') {
+                    return fail(pos_, message::bad_range);
+                }
+                if (at_property()) {
+                    return fail(pos_, message::range_of_property);
+                }
+                const long high = set_code_point();
+                if (high < 0) {
+                    return -1;
+                }
+                if (high < low) {
+                    return fail(low_at, message::reversed_range);
+                }
+                s.add_range(static_cast<char32_t>(low), static_cast<char32_t>(high));
+            } else {
+                s.add(static_cast<char32_t>(low));
+            }
+        }
+        if (negated) {
+            s = s.complement();
+        }
+        return code_points(s, open);
+    }
 };
 
 }  // namespace detail
@@ -580,9 +759,9 @@ struct parsed_pattern {
     parse_fault fault;
 };
 
-constexpr parsed_pattern parse_pattern(std::string_view text)
+constexpr parsed_pattern parse_pattern(std::string_view text, encoding how = encoding::bytes)
 {
-    detail::pattern_parser p(text);
+    detail::pattern_parser p(text, how);
     syntax_tree tree = p.parse();
     return {tree, p.fault()};
 }
