@@ -103,6 +103,7 @@ struct compile_time_budget {
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;
     static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
+    static constexpr int code_point_ranges = 8;          // all sets of code points together
 };
 
 // The follow sets take positions x positions bits: 50 MB at this figure.
@@ -139,9 +140,18 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
     std::vector<syntax_tree> trees;
     std::vector<byte_set> sets;
     long long total = 0;
+    int ranges_used = 0;
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const int rule = static_cast<int>(i) + 1;
-        parsed_pattern p = parse_pattern(patterns[i], text);
+        const code_point_budget ranges_left =
+            budgeted ? code_point_budget{compile_time_budget::code_point_ranges - ranges_used,
+                                         message::too_large_for_compile_time}
+                     : code_point_budget{};
+        parsed_pattern p = parse_pattern(patterns[i], text, ranges_left);
+        ranges_used += p.code_point_ranges;
+        if (p.fault.message == message::too_large_for_compile_time) {
+            return detail::fault(0, 0, p.fault.message);
+        }
         if (p.fault.message != nullptr) {
             return detail::fault(rule, p.fault.offset, p.fault.message);
         }

@@ -111,8 +111,9 @@ constexpr int hex_value(int c)
 
 class pattern_parser {
   public:
-    constexpr explicit pattern_parser(std::string_view text, encoding how = encoding::bytes)
-        : text_(text), utf8_(how == encoding::utf8)
+    constexpr explicit pattern_parser(std::string_view text, encoding how = encoding::bytes,
+                                      code_point_budget budget = {})
+        : text_(text), utf8_(how == encoding::utf8), budget_(budget)
     {
     }
 
@@ -127,10 +128,14 @@ class pattern_parser {
         return tree_;
     }
     constexpr parse_fault fault() const { return fault_; }
+    // The code-point ranges the pattern's sets took.
+    constexpr int code_point_ranges() const { return ranges_used_; }
 
   private:
     std::string_view text_;
     bool utf8_ = false;  // UTF-8 mode: characters, sets of code points, \u{} and \p{}
+    code_point_budget budget_;
+    int ranges_used_ = 0;
     std::size_t pos_ = 0;
     syntax_tree tree_;
     parse_fault fault_;
@@ -612,6 +617,11 @@ class pattern_parser {
     // none.
     constexpr int code_points(const code_point_set &s, std::size_t at)
     {
+        ranges_used_ += static_cast<int>(s.ranges().size());
+        if (budget_.max_ranges >= 0 && ranges_used_ > budget_.max_ranges) {
+            fault_ = {0, budget_.fault};
+            return -1;
+        }
         const int root = add_code_points(tree_, s);
         return root < 0 ? fail(at, message::empty_code_point_set) : root;
     }
@@ -757,13 +767,15 @@ class pattern_parser {
 struct parsed_pattern {
     syntax_tree tree;
     parse_fault fault;
+    int code_point_ranges = 0;  // the ranges its sets of code points took
 };
 
-constexpr parsed_pattern parse_pattern(std::string_view text, encoding how = encoding::bytes)
+constexpr parsed_pattern parse_pattern(std::string_view text, encoding how = encoding::bytes,
+                                       code_point_budget budget = {})
 {
-    detail::pattern_parser p(text, how);
+    detail::pattern_parser p(text, how, budget);
     syntax_tree tree = p.parse();
-    return {tree, p.fault()};
+    return {tree, p.fault(), p.code_point_ranges()};
 }
 
 }  // namespace tablescan::rules

@@ -141,28 +141,33 @@ class utf8_builder {
 
     // Adds to `from` the edges for the values of s within low..high: the value v goes through
     // the byte base + v / block, then on to the node of the values v % block with k - 1 bytes to
-    // come. Bytes that lead to the same node share an edge.
+    // come. Bytes that lead to the same node share an edge. The blocks a range covers whole
+    // lead to one node, made once for them all.
     constexpr void slice(utf8_node &from, std::span<const code_point_range> s, char32_t low,
                          char32_t high, char32_t block, int base, int remaining)
     {
-        std::vector<code_point_range> pieces;
+        std::vector<code_point_range> pieces;  // the values of the block `current`
         char32_t current = 0;
-        bool open = false;
-        auto finish = [&] {
-            const int to =
-                node_for(remaining, static_cast<std::vector<code_point_range> &&>(pieces));
-            pieces.clear();
-            const int byte = base + static_cast<int>(current);
+        auto add_edge = [&](int to, char32_t first_block, char32_t last_block) {
+            const int first_byte = base + static_cast<int>(first_block);
+            const int last_byte = base + static_cast<int>(last_block);
             for (utf8_edge &e : from.edges) {
                 if (e.to == to) {
-                    e.bytes.add(byte);
+                    e.bytes.add_range(first_byte, last_byte);
                     return;
                 }
             }
             utf8_edge e;
-            e.bytes.add(byte);
+            e.bytes.add_range(first_byte, last_byte);
             e.to = to;
             from.edges.push_back(e);
+        };
+        auto finish = [&] {
+            if (!pieces.empty()) {
+                add_edge(node_for(remaining, static_cast<std::vector<code_point_range> &&>(pieces)),
+                         current, current);
+                pieces.clear();
+            }
         };
         for (const code_point_range &r : s) {
             const char32_t first = r.first > low ? r.first : low;
@@ -170,20 +175,25 @@ class utf8_builder {
             if (first > last) {
                 continue;
             }
-            for (char32_t v = first / block; v <= last / block; ++v) {
-                if (open && v != current) {
-                    finish();
-                }
-                current = v;
-                open = true;
-                const char32_t lo = first > v * block ? first - v * block : 0;
-                const char32_t hi = last < v * block + block - 1 ? last - v * block : block - 1;
-                pieces.push_back({lo, hi});
+            const char32_t first_block = first / block;
+            const char32_t last_block = last / block;
+            if (first_block != current) {
+                finish();
+                current = first_block;
             }
-        }
-        if (open) {
+            if (first_block == last_block) {
+                pieces.push_back({first - first_block * block, last - first_block * block});
+                continue;
+            }
+            pieces.push_back({first - first_block * block, block - 1});
             finish();
+            if (last_block - first_block > 1) {
+                add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block - 1);
+            }
+            current = last_block;
+            pieces.push_back({0, last - last_block * block});
         }
+        finish();
     }
 };
 

@@ -18,6 +18,14 @@ namespace tablescan::rules {
 // How a rule list's patterns are read: as bytes, or in UTF-8 mode.
 enum class encoding { bytes, utf8 };
 
+// A limit on the code-point ranges of a pattern's sets: building the UTF-8 form of a set costs
+// in proportion to its ranges, more than the compile-time route can afford for a property.
+// Past max_ranges (-1: no limit) the parse stops with the fault message given, at offset 0.
+struct code_point_budget {
+    int max_ranges = -1;
+    const char *fault = nullptr;
+};
+
 namespace message {
 inline constexpr const char *const bad_code_point_escape =
     "\\u needs a code point in braces: \\u{} with 1 to 6 hex digits";
