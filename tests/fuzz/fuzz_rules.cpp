@@ -3,6 +3,8 @@
 //   give a diagnostic or tables, never a crash, and a diagnostic's offset lies in its pattern.
 // - odd: the rest chooses random rule lists and an input as the unit test does; the tables'
 //   tokens must be the reference matcher's.
+// Either is in UTF-8 mode when the first byte's second bit is set: the patterns read in UTF-8
+// mode, and the random lists and inputs made of characters of every length and invalid bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +19,7 @@
 
 namespace {
 
-void check_pattern_text(std::string_view data)
+void check_pattern_text(std::string_view data, tablescan::rules::encoding how)
 {
     std::vector<std::string_view> patterns;
     while (patterns.size() < 3) {
@@ -28,7 +30,7 @@ void check_pattern_text(std::string_view data)
         }
         data.remove_prefix(cut + 1);
     }
-    const auto r = tablescan::rules::compile(patterns);
+    const auto r = tablescan::rules::compile(patterns, tablescan::rules::route::run_time, how);
     if (!r.ok()) {
         const auto &e = r.error;
         const bool placed =
@@ -49,22 +51,24 @@ void check_pattern_text(std::string_view data)
     }
 }
 
-void check_against_reference(std::string_view data)
+void check_against_reference(std::string_view data, tablescan::rules::encoding how)
 {
+    const bool utf8 = how == tablescan::rules::encoding::utf8;
     rules_test::pattern_source source(data);
     std::vector<rules_test::pattern_ptr> rules;
     std::vector<std::string> texts;
     const unsigned count = 1 + source.pick(4);
     for (unsigned i = 0; i < count; ++i) {
-        rules.push_back(source.make(3));
+        rules.push_back(utf8 ? source.make_utf8(3) : source.make(3));
         texts.push_back(rules_test::text_of(*rules.back()));
     }
     const std::vector<std::string_view> patterns(texts.begin(), texts.end());
-    const auto r = tablescan::rules::compile(patterns);
+    const auto r = tablescan::rules::compile(patterns, tablescan::rules::route::run_time, how);
     if (!r.ok()) {
         return;
     }
-    const std::string input = source.input(1 + source.pick(24));
+    const std::size_t length = 1 + source.pick(24);
+    const std::string input = utf8 ? source.utf8_input(length) : source.input(length);
     const auto expected = rules_test::reference_tokens(rules, input);
     const auto got = rules_test::tokenize(r.tables, input);
     bool same = got.size() == expected.size();
@@ -101,10 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const std::string_view rest(reinterpret_cast<const char *>(data) + 1, size - 1);
+    const auto how =
+        (data[0] & 2) != 0 ? tablescan::rules::encoding::utf8 : tablescan::rules::encoding::bytes;
     if (data[0] % 2 == 0) {
-        check_pattern_text(rest);
+        check_pattern_text(rest, how);
     } else {
-        check_against_reference(rest);
+        check_against_reference(rest, how);
     }
     return 0;
 }

@@ -12,6 +12,7 @@ OUTPUT = "runtime/include/tablescan/output.hpp"
 SCANNER = "runtime/include/tablescan/scanner_definition.hpp"
 REFILL = "runtime/src/refill.cpp"
 BUFFER = "runtime/src/buffer.cpp"
+UTF8 = "runtime/include/tablescan/rules/utf8_automaton.hpp"
 
 FAULTS = [
     ("echoed run undercounts its newlines", ECHO_RUNS,
@@ -134,4 +135,16 @@ FAULTS = [
     ("input() of the stopping variant ends with 0", SCANNER,
      "interruption_is_fatal{false, -1};",
      "interruption_is_fatal{false, 0};"),
+    ("UTF-8 splitting drops the first value of a block it starts inside", UTF8,
+     "pieces.push_back({first - first_block * block, block - 1});",
+     "pieces.push_back({first - first_block * block + (first % block != 0), block - 1});"),
+    ("UTF-8 splitting gives a range's whole blocks one byte too many", UTF8,
+     "add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block - 1);",
+     "add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block);"),
+    ("UTF-8 splitting keeps the surrogates", UTF8,
+     "const code_point_set valid = set.without_surrogates();",
+     "const code_point_set valid = set;"),
+    ("UTF-8 splitting lets overlong three-byte forms in", UTF8,
+     "{0, 0x80, 0x800, 0x10000, max_code_point + 1}",
+     "{0, 0x80, 0x400, 0x10000, max_code_point + 1}"),
 ]

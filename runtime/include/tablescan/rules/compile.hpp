@@ -149,7 +149,7 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
                      : code_point_budget{};
         parsed_pattern p = parse_pattern(patterns[i], text, ranges_left);
         ranges_used += p.code_point_ranges;
-        if (p.fault.message == message::too_large_for_compile_time) {
+        if (p.over_budget) {
             return detail::fault(0, 0, p.fault.message);
         }
         if (p.fault.message != nullptr) {

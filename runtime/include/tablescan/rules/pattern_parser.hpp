@@ -128,14 +128,16 @@ class pattern_parser {
         return tree_;
     }
     constexpr parse_fault fault() const { return fault_; }
-    // The code-point ranges the pattern's sets took.
+    // The code-point ranges the pattern's sets took, and whether they were more than the budget.
     constexpr int code_point_ranges() const { return ranges_used_; }
+    constexpr bool over_budget() const { return over_budget_; }
 
   private:
     std::string_view text_;
     bool utf8_ = false;  // UTF-8 mode: characters, sets of code points, \u{} and \p{}
     code_point_budget budget_;
     int ranges_used_ = 0;
+    bool over_budget_ = false;
     std::size_t pos_ = 0;
     syntax_tree tree_;
     parse_fault fault_;
@@ -619,6 +621,7 @@ class pattern_parser {
     {
         ranges_used_ += static_cast<int>(s.ranges().size());
         if (budget_.max_ranges >= 0 && ranges_used_ > budget_.max_ranges) {
+            over_budget_ = true;
             fault_ = {0, budget_.fault};
             return -1;
         }
@@ -768,6 +771,7 @@ struct parsed_pattern {
     syntax_tree tree;
     parse_fault fault;
     int code_point_ranges = 0;  // the ranges its sets of code points took
+    bool over_budget = false;   // more of them than the budget: fault holds the budget's message
 };
 
 constexpr parsed_pattern parse_pattern(std::string_view text, encoding how = encoding::bytes,
@@ -775,7 +779,7 @@ constexpr parsed_pattern parse_pattern(std::string_view text, encoding how = enc
 {
     detail::pattern_parser p(text, how, budget);
     syntax_tree tree = p.parse();
-    return {tree, p.fault(), p.code_point_ranges()};
+    return {tree, p.fault(), p.code_point_ranges(), p.over_budget()};
 }
 
 }  // namespace tablescan::rules

@@ -174,7 +174,7 @@ constexpr int encode_utf8(char32_t c, unsigned char (&out)[4])
         out[k] = static_cast<unsigned char>(continuation_base | (c & 0x3Fu));
         c >>= continuation_bits;
     }
-    out[0] = static_cast<unsigned char>(utf8_lead_base[length - 1] | c);
+    out[0] = static_cast<unsigned char>(static_cast<char32_t>(utf8_lead_base[length - 1]) | c);
     return length;
 }
 
