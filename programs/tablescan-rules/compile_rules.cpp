@@ -8,15 +8,17 @@
 namespace rules_tool {
 
 std::variant<table_data, file_diagnostic> compile_rules(const std::vector<rule_line> &rules,
-                                                        tablescan::rules::encoding text)
+                                                        tablescan::rules::encoding text,
+                                                        const pass_dump *dump)
 {
     std::vector<std::string_view> patterns;
     patterns.reserve(rules.size());
     for (const rule_line &r : rules) {
         patterns.push_back(r.pattern);
     }
-    const auto result =
-        tablescan::rules::compile(patterns, tablescan::rules::route::run_time, text);
+    const auto how = tablescan::rules::route::run_time;
+    const auto result = dump != nullptr ? tablescan::rules::compile(patterns, how, *dump, text)
+                                        : tablescan::rules::compile(patterns, how, text);
     if (!result.ok()) {
         const auto &e = result.error;
         // A limit of the whole list concerns no line.

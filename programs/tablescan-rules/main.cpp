@@ -1,6 +1,7 @@
 // tablescan-rules: compiles a rules file into a C++ header defining a table set.
 //
 //   tablescan-rules --type NAME [--output HEADER] FILE
+//   tablescan-rules --dump PASS [--type NAME] FILE
 //
 // Status 0 with the header written, 1 when the rules have a problem (FILE:LINE:OFFSET: message
 // on standard error), 2 on a usage error or a file that cannot be read or written.
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -28,12 +30,16 @@ constexpr int status_trouble = 2;
 constexpr std::string_view usage = "usage: tablescan-rules --type NAME [--output HEADER] FILE\n";
 
 constexpr std::string_view help =
-    "Compiles a rules file into a C++ header that defines the table set NAME.\n"
+    "Compiles a rules file into a C++ header that defines the table set NAME, or with\n"
+    "--dump PASS [--type NAME] FILE prints what one pass of the compiler made of it.\n"
     "\n"
     "  --type NAME       the table-set type to define; a qualified name (my::c_tokens) opens\n"
     "                    its namespaces\n"
     "  --output HEADER   write the header to HEADER instead of standard output, and only when\n"
     "                    the rules compile\n"
+    "  --dump PASS       print what the compiler's pass PASS made of the rules instead of the\n"
+    "                    header: parse, simplify, positions, subsets, minimise, classes or\n"
+    "                    compress\n"
     "  --help            show this text\n"
     "\n"
     "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
@@ -51,7 +57,18 @@ struct options {
     std::string type_name;
     std::string output;
     std::string file;
+    std::string dump;  // the pass to print, or empty
 };
+
+bool is_pass_name(std::string_view name)
+{
+    for (const std::string_view pass : rules_tool::pass_names) {
+        if (name == pass) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The options, or the status to end with.
 std::variant<options, int> parse_arguments(int argc, char **argv)
@@ -65,12 +82,15 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
             std::cout << usage << '\n' << help;
             return 0;
         }
-        if (arg == "--type" || arg == "--output") {
+        if (arg == "--type" || arg == "--output" || arg == "--dump") {
             if (i + 1 == argc) {
                 return usage_error(std::string(arg) + " needs a value");
             }
-            (arg == "--type" ? parsed.type_name : parsed.output) = argv[++i];
+            (arg == "--type" ? parsed.type_name
+                             : (arg == "--output" ? parsed.output : parsed.dump)) = argv[++i];
             have_type = have_type || arg == "--type";
+        } else if (arg.starts_with("--dump=")) {
+            parsed.dump = arg.substr(7);
         } else if (arg.starts_with("--type=")) {
             parsed.type_name = arg.substr(7);
             have_type = true;
@@ -85,10 +105,18 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
             have_file = true;
         }
     }
-    if (!have_type) {
+    if (!parsed.dump.empty() && !is_pass_name(parsed.dump)) {
+        return usage_error("unknown pass '" + parsed.dump +
+                           "' for --dump: parse, simplify, positions, subsets, minimise, "
+                           "classes or compress");
+    }
+    if (!parsed.dump.empty() && !parsed.output.empty()) {
+        return usage_error("--dump prints to standard output: leave out --output");
+    }
+    if (!have_type && parsed.dump.empty()) {
         return usage_error("missing --type NAME");
     }
-    if (auto problem = rules_tool::type_name_problem(parsed.type_name)) {
+    if (auto problem = have_type ? rules_tool::type_name_problem(parsed.type_name) : std::nullopt) {
         return usage_error(*problem);
     }
     if (!have_file) {
@@ -153,8 +181,21 @@ int main(int argc, char **argv)
     if (rules.empty()) {
         return report({0, 0, "the file holds no rule"});
     }
-    const auto compiled =
-        rules_tool::compile_rules(rules, std::get<tablescan::rules::encoding>(directives));
+    const auto how = std::get<tablescan::rules::encoding>(directives);
+    if (!opts.dump.empty()) {
+        const rules_tool::pass_dump dump(std::cout, opts.dump, rules);
+        const auto compiled = rules_tool::compile_rules(rules, how, &dump);
+        std::cout << std::flush;
+        if (!std::cout) {
+            std::cerr << "tablescan-rules: cannot write standard output\n";
+            return status_trouble;
+        }
+        if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {
+            return report(*d);
+        }
+        return 0;
+    }
+    const auto compiled = rules_tool::compile_rules(rules, how);
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {
         return report(*d);
     }

@@ -1,16 +1,19 @@
-// The pattern language: a pattern's bytes into a syntax tree, or the first fault with its offset.
+// The parse pass: each pattern's bytes into a syntax tree, or the first fault with its rule and
+// offset.
 //
 // Precedence, tightest first: the atoms (a byte, an escape, ".", "[...]", "\"...\"", "( )"); the
 // repetitions "*", "+", "?", "{n}", "{n,}", "{n,m}" after an atom or another repetition;
 // concatenation; "|".
-#ifndef TABLESCAN_RULES_PATTERN_PARSER_HPP
-#define TABLESCAN_RULES_PATTERN_PARSER_HPP
+#ifndef TABLESCAN_RULES_PARSE_HPP
+#define TABLESCAN_RULES_PARSE_HPP
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "byte_set.hpp"
+#include "diagnostic.hpp"
 #include "syntax_tree.hpp"
 #include "utf8_pattern.hpp"
 
@@ -780,6 +783,39 @@ constexpr parsed_pattern parse_pattern(std::string_view text, encoding how = enc
     detail::pattern_parser p(text, how, budget);
     syntax_tree tree = p.parse();
     return {tree, p.fault(), p.code_point_ranges(), p.over_budget()};
+}
+
+// The trees of a rule list, rule i + 1 being trees[i], or the first rule's syntax fault. The
+// budget holds for the code-point ranges of all the rules together; past it, the fault is the
+// budget's, on rule 0.
+struct parsed_rules {
+    std::vector<syntax_tree> trees;
+    diagnostic fault;  // message null: none
+};
+
+constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
+                                   encoding how = encoding::bytes, code_point_budget budget = {})
+{
+    parsed_rules out;
+    int ranges_used = 0;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        code_point_budget left = budget;
+        if (budget.max_ranges >= 0) {
+            left.max_ranges = budget.max_ranges - ranges_used;
+        }
+        parsed_pattern p = parse_pattern(patterns[i], how, left);
+        ranges_used += p.code_point_ranges;
+        if (p.over_budget) {
+            out.fault = {0, 0, p.fault.message, 0};
+            return out;
+        }
+        if (p.fault.message != nullptr) {
+            out.fault = {static_cast<int>(i) + 1, p.fault.offset, p.fault.message, 0};
+            return out;
+        }
+        out.trees.push_back(static_cast<syntax_tree &&>(p.tree));
+    }
+    return out;
 }
 
 }  // namespace tablescan::rules

@@ -1,5 +1,6 @@
-// Packing a full state x class transition table into default chains and the rows of
-// yy_base/yy_nxt/yy_chk with the owner check.
+// The compress pass: the full state x class table packed into default chains and the rows of
+// yy_base/yy_nxt/yy_chk with the owner check, and the table set written out in the runtime's
+// format.
 //
 // Each state takes as default the state (the jam state, or one of the 256 states just before it
 // whose chain is short) from which its row differs in the fewest classes, and keeps only those
@@ -8,13 +9,31 @@
 // end-of-buffer state, every other class to the jam state, which is what most states do, so chains
 // end there cheaply. A state whose row is empty and that stops the walk gets the jam base; no other
 // state may.
-#ifndef TABLESCAN_RULES_COMPRESSION_HPP
-#define TABLESCAN_RULES_COMPRESSION_HPP
+#ifndef TABLESCAN_RULES_COMPRESS_HPP
+#define TABLESCAN_RULES_COMPRESS_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "classes.hpp"
+
 namespace tablescan::rules {
+
+// A table set as data: the members of a table_set type, with the same names and meanings.
+struct compiled_tables {
+    int num_rules = 0;
+    int num_classes = 0;
+    int last_state = 0;
+    int jam_state = 0;
+    int jam_base = 0;
+    int template_threshold = 0;
+    int nul_class = 0;
+    std::vector<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
+    std::vector<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
+
+    friend constexpr bool operator==(const compiled_tables &, const compiled_tables &) = default;
+};
 
 struct packed_rows {
     std::vector<int> base, def, nxt, chk;  // base, def by state 0 to the jam state
@@ -141,6 +160,72 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
     const auto size = static_cast<std::size_t>(highest_base + c);
     out.nxt.assign(nxt, nxt + size);
     out.chk.assign(owner, owner + size);
+    return out;
+}
+
+struct compressed_tables {
+    compiled_tables tables;
+    bool too_many_entries = false;  // more row entries than 16-bit indices reach: tables empty
+};
+
+// The table set of a class table. can_match_newline: by rule from 1, the rules whose tokens
+// may hold a newline. No template states, meta classes the identity; each accept list holds the
+// state's winning rule alone, the one action the runtime reads.
+constexpr compressed_tables compress(const class_table &c,
+                                     const std::vector<char> &can_match_newline)
+{
+    compressed_tables out;
+    const packed_rows packed = pack_rows(c.full, c.stops, c.jam_state, c.num_classes);
+    if (packed.too_many_entries || packed.nxt.size() > static_cast<std::size_t>(max_table_entry)) {
+        out.too_many_entries = true;
+        return out;
+    }
+    compiled_tables &t = out.tables;
+    t.num_rules = c.num_rules;
+    t.num_classes = c.num_classes;
+    t.last_state = c.last_state;
+    t.jam_state = c.jam_state;
+    t.template_threshold = c.jam_state + 1;
+    t.nul_class = c.nul_class;
+    t.yy_ec = c.yy_ec;
+    t.jam_base = packed.jam_base;
+    const auto classes = static_cast<std::size_t>(c.num_classes);
+    t.yy_meta.assign(classes, 0);
+    for (std::size_t k = 0; k < classes; ++k) {
+        t.yy_meta[k] = static_cast<std::int32_t>(k);
+    }
+    t.yy_base.assign(packed.base.size(), 0);
+    t.yy_def.assign(packed.base.size(), 0);
+    for (std::size_t s = 0; s < packed.base.size(); ++s) {
+        t.yy_base[s] = static_cast<std::int16_t>(packed.base[s]);
+        t.yy_def[s] = static_cast<std::int16_t>(packed.def[s]);
+    }
+    t.yy_nxt.assign(packed.nxt.size(), 0);
+    t.yy_chk.assign(packed.nxt.size(), 0);
+    {
+        std::int16_t *nxt = t.yy_nxt.data();
+        std::int16_t *chk = t.yy_chk.data();
+        const int *from_nxt = packed.nxt.data();
+        const int *from_chk = packed.chk.data();
+        for (std::size_t i = 0; i < packed.nxt.size(); ++i) {
+            nxt[i] = static_cast<std::int16_t>(from_nxt[i]);
+            chk[i] = static_cast<std::int16_t>(from_chk[i]);
+        }
+    }
+    t.yy_acclist.push_back(0);
+    t.yy_accept.push_back(0);
+    for (std::size_t s = 1; s <= static_cast<std::size_t>(c.jam_state); ++s) {
+        t.yy_accept.push_back(static_cast<std::int16_t>(t.yy_acclist.size()));
+        if (c.winner[s] != 0) {
+            t.yy_acclist.push_back(static_cast<std::int16_t>(c.winner[s]));
+        }
+    }
+    t.yy_accept.push_back(static_cast<std::int16_t>(t.yy_acclist.size()));
+    t.yy_rule_can_match_eol.push_back(0);
+    for (int rule = 1; rule <= c.num_rules; ++rule) {
+        t.yy_rule_can_match_eol.push_back(can_match_newline[static_cast<std::size_t>(rule)] ? 1
+                                                                                            : 0);
+    }
     return out;
 }
 

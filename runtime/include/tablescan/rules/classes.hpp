@@ -1,0 +1,97 @@
+// The classes pass: the minimal automaton in the runtime's numbering. Its columns become the
+// byte classes, numbered by their lowest byte from 1 up, except that a class of the byte 0
+// alone, which is then the NUL class, comes last. Its states become 1 the start state, 2 its
+// twin, 3 the end-of-buffer state, then the others in order of first reach, the jam state
+// last; the result is the full state x class table.
+#ifndef TABLESCAN_RULES_CLASSES_HPP
+#define TABLESCAN_RULES_CLASSES_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "minimise.hpp"
+#include "simplify.hpp"
+
+namespace tablescan::rules {
+
+inline constexpr int max_table_entry = 32767;
+
+struct class_table {
+    int num_rules = 0;  // the catch-all rule included
+    int num_classes = 0;
+    int nul_class = 0;
+    int last_state = 0;
+    int jam_state = 0;
+    std::vector<std::int32_t> yy_ec;  // the class of each byte value
+    std::vector<int> full;            // (jam_state + 1) x num_classes next states, row 0 unused
+    std::vector<char> stops;          // by state: no byte leads on from it
+    std::vector<int> winner;          // by state: the rule it accepts, or 0
+    bool too_many_classes = false;    // over 256: nothing else filled in
+    bool too_many_states = false;     // state numbers past max_table_entry: nothing else
+};
+
+constexpr class_table build_classes(const minimal_automaton &m, const rule_list &list,
+                                    int num_rules)
+{
+    const block_automaton &dfa = m.dfa;
+    class_table t;
+    std::vector<int> class_of(static_cast<std::size_t>(dfa.blocks), 0);
+    std::vector<int> column_of_class{-1};
+    auto number = [&](int byte) {
+        const auto k = static_cast<std::size_t>(m.column_of_block[static_cast<std::size_t>(
+            list.block_of[static_cast<std::size_t>(byte)])]);
+        if (class_of[k] == 0) {
+            class_of[k] = static_cast<int>(column_of_class.size());
+            column_of_class.push_back(static_cast<int>(k));
+        }
+        return class_of[k];
+    };
+    t.yy_ec.assign(256, 0);
+    for (int b = 1; b < 256; ++b) {
+        t.yy_ec[static_cast<std::size_t>(b)] = number(b);
+    }
+    t.nul_class = number(0);
+    t.num_classes = static_cast<int>(column_of_class.size());
+    if (t.num_classes > 256) {
+        t.too_many_classes = true;
+        return t;
+    }
+
+    const int eob = 3;
+    t.num_rules = num_rules;
+    t.last_state = dfa.states + 2;
+    t.jam_state = t.last_state + 1;
+    if (t.jam_state + 1 > max_table_entry) {  // the template threshold, one past the jam state
+        t.too_many_states = true;
+        return t;
+    }
+    const int jam = t.jam_state;
+    const auto classes = static_cast<std::size_t>(t.num_classes);
+    auto state_of = [&](int s) { return s < 0 ? jam : (s == 0 ? 1 : s + 3); };
+    t.full.assign((static_cast<std::size_t>(jam) + 1) * classes, jam);
+    t.stops.assign(static_cast<std::size_t>(jam) + 1, false);
+    t.winner.assign(static_cast<std::size_t>(jam) + 1, 0);
+    for (int s = 0; s < dfa.states; ++s) {
+        const int to = state_of(s);
+        bool any = false;
+        for (std::size_t c = 1; c < classes; ++c) {
+            const int next = state_of(dfa.at(s, column_of_class[c]));
+            t.full[static_cast<std::size_t>(to) * classes + c] = next;
+            any = any || next != jam;
+        }
+        t.full[static_cast<std::size_t>(to) * classes] = eob;
+        t.stops[static_cast<std::size_t>(to)] = !any;
+        t.winner[static_cast<std::size_t>(to)] = dfa.winner[static_cast<std::size_t>(s)];
+    }
+    for (std::size_t c = 0; c < classes; ++c) {
+        t.full[2 * classes + c] = t.full[classes + c];
+    }
+    t.full[static_cast<std::size_t>(jam) * classes] = eob;
+    t.winner[static_cast<std::size_t>(eob)] = num_rules + 1;
+    return t;
+}
+
+}  // namespace tablescan::rules
+
+#endif

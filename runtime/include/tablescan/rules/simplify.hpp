@@ -1,0 +1,127 @@
+// The simplify pass: the parsed rules as the passes after it take them, the trees with the
+// number of positions they make and the blocks of byte values that no byte set of the list
+// splits, the columns the automaton is first built over.
+#ifndef TABLESCAN_RULES_SIMPLIFY_HPP
+#define TABLESCAN_RULES_SIMPLIFY_HPP
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "byte_set.hpp"
+#include "parse.hpp"
+
+namespace tablescan::rules {
+
+// The follow sets take positions x positions bits: 50 MB at this figure.
+inline constexpr long long max_positions = 20000;
+
+struct rule_list {
+    std::vector<syntax_tree> trees;   // rule i + 1 is trees[i]
+    long long positions = 0;          // with repetitions written out; over max_positions: too many
+    std::array<int, 256> block_of{};  // the block of each byte value
+    int blocks = 0;
+};
+
+namespace detail {
+
+// The number of positions of a subtree with its repetitions written out, saturating at limit.
+constexpr long long positions_of(const syntax_tree &t, int n, long long limit)
+{
+    const syntax_node &node = t.nodes[static_cast<std::size_t>(n)];
+    long long r = 0;
+    switch (node.kind) {
+    case node_kind::bytes:
+        r = 1;
+        break;
+    case node_kind::concat:
+    case node_kind::alternation:
+        r = positions_of(t, node.left, limit) + positions_of(t, node.right, limit);
+        break;
+    case node_kind::repeat: {
+        const long long copies = node.max == -1 ? (node.min > 0 ? node.min : 1) : node.max;
+        r = positions_of(t, node.left, limit) * copies;
+        break;
+    }
+    }
+    return r > limit ? limit + 1 : r;
+}
+
+}  // namespace detail
+
+// Splits the byte values into blocks such that each given set is a union of blocks. Blocks are
+// numbered by their lowest byte value, so the result does not depend on the order of the sets.
+// Returns the block of each byte value.
+constexpr std::array<int, 256> partition_bytes(const std::vector<byte_set> &sets)
+{
+    std::vector<byte_set> blocks{all_bytes()};
+    for (const byte_set &s : sets) {
+        const std::size_t count = blocks.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const byte_set inside = blocks[i] & s;
+            if (inside.empty() || inside == blocks[i]) {
+                continue;
+            }
+            blocks.push_back(blocks[i] & s.complement());
+            blocks[i] = inside;
+        }
+    }
+    // Number the blocks by their lowest byte: blocks are disjoint, so sorting by it is a walk
+    // over the byte values that meets each block first at its lowest byte.
+    std::array<int, 256> block_of{};
+    std::vector<int> order(blocks.size(), 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        int lowest = 0;
+        for (std::size_t w = 0; w < 4; ++w) {
+            if (blocks[i].words[w] != 0) {
+                lowest = static_cast<int>(w) * 64 + std::countr_zero(blocks[i].words[w]);
+                break;
+            }
+        }
+        order[i] = lowest * 256 + static_cast<int>(i);
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && order[j - 1] > order[j]; --j) {
+            const int t = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = t;
+        }
+    }
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const byte_set &blk = blocks[static_cast<std::size_t>(order[n] % 256)];
+        for (std::size_t w = 0; w < 4; ++w) {
+            for (std::uint64_t bits = blk.words[w]; bits != 0; bits &= bits - 1) {
+                block_of[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] =
+                    static_cast<int>(n);
+            }
+        }
+    }
+    return block_of;
+}
+
+// The rule list of the parsed trees.
+constexpr rule_list simplify(parsed_rules &&parsed)
+{
+    rule_list list;
+    std::vector<byte_set> sets;
+    for (const syntax_tree &t : parsed.trees) {
+        list.positions += detail::positions_of(t, t.root, max_positions);
+        for (const syntax_node &n : t.nodes) {
+            if (n.kind == node_kind::bytes) {
+                sets.push_back(n.set);
+            }
+        }
+    }
+    list.block_of = partition_bytes(sets);
+    for (const int k : list.block_of) {
+        list.blocks = k + 1 > list.blocks ? k + 1 : list.blocks;
+    }
+    list.trees = static_cast<std::vector<syntax_tree> &&>(parsed.trees);
+    return list;
+}
+
+}  // namespace tablescan::rules
+
+#endif

@@ -1,0 +1,192 @@
+// The subsets pass: the subset construction over the blocks of the rule list. A state is the set
+// of positions the last byte matched; its winner is the lowest rule that one of them ends.
+#ifndef TABLESCAN_RULES_SUBSETS_HPP
+#define TABLESCAN_RULES_SUBSETS_HPP
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "hash.hpp"
+#include "positions.hpp"
+#include "simplify.hpp"
+
+namespace tablescan::rules {
+
+// A deterministic automaton over blocks. State 0 is the start state; a transition of -1 leads
+// nowhere (the dead state).
+struct block_automaton {
+    int states = 0;
+    int blocks = 0;
+    std::vector<int> next;    // states x blocks
+    std::vector<int> winner;  // by state; 0: accepts nothing
+
+    constexpr int at(int s, int b) const { return next[static_cast<std::size_t>(s * blocks + b)]; }
+};
+
+// What the subset construction learnt about the rules: for each rule, whether it wins in some
+// state, and if not, the rule that beat it in the first state that accepts it.
+struct rule_outcome {
+    std::vector<char> wins;
+    std::vector<int> beaten_by;
+};
+
+struct subset_result {
+    block_automaton dfa;
+    rule_outcome outcome;
+    bool over_budget = false;  // stopped: more than max_states states or more work than budget
+    bool too_many_states = false;
+};
+
+// The subset construction. work counts roughly the word operations done, and stops the
+// construction once it passes budget (0: no budget). The inner loops work on raw pointers: at
+// compile time every call of an element accessor costs evaluation steps.
+constexpr subset_result build_subsets(const position_set &ps, const rule_list &list, int max_states,
+                                      long long budget)
+{
+    const std::array<int, 256> &block_of = list.block_of;
+    const int blocks = list.blocks;
+    subset_result result;
+    const int words = ps.words;
+    const auto w = static_cast<std::size_t>(words);
+    // The blocks each position's byte set is made of. Each block lies wholly inside or outside
+    // every set, so its lowest byte stands for it.
+    std::vector<int> lowest_byte(static_cast<std::size_t>(blocks), -1);
+    for (int b = 255; b >= 0; --b) {
+        lowest_byte[static_cast<std::size_t>(block_of[static_cast<std::size_t>(b)])] = b;
+    }
+    std::vector<int> class_start(static_cast<std::size_t>(ps.count) + 1, 0);
+    std::vector<int> class_list;
+    for (int p = 0; p < ps.count; ++p) {
+        const byte_set &bytes = ps.bytes[static_cast<std::size_t>(p)];
+        for (int k = 0; k < blocks; ++k) {
+            if (bytes.has(lowest_byte[static_cast<std::size_t>(k)])) {
+                class_list.push_back(k);
+            }
+        }
+        class_start[static_cast<std::size_t>(p) + 1] = static_cast<int>(class_list.size());
+    }
+    const int *starts = class_start.data();
+    const int *block_list = class_list.data();
+    const std::uint64_t *follow = ps.follow.data();
+    std::vector<int> rule_end(static_cast<std::size_t>(ps.count), 0);  // the rule a position ends
+    for (std::size_t p = 0; p < rule_end.size(); ++p) {
+        rule_end[p] = ps.ends_rule[p] ? ps.rule[p] : 0;
+    }
+    const int *ends = rule_end.data();
+    long long work = static_cast<long long>(ps.count) * blocks;
+
+    // State 0, the start state, is the empty set; every other state is the set of positions
+    // that the last byte matched.
+    std::vector<std::uint64_t> sets(w, 0);  // states x words
+    index_table table;                      // state numbers by their sets
+    auto same_set = [&](const std::uint64_t *m) {
+        return [&sets, m, w](int state) {
+            const std::uint64_t *other = sets.data() + static_cast<std::size_t>(state) * w;
+            std::size_t j = 0;
+            while (j < w && other[j] == m[j]) {
+                ++j;
+            }
+            return j == w;
+        };
+    };
+    table.find_or_add(hash_of(sets.data(), words), 0, same_set(sets.data()));
+    int states = 1;
+    block_automaton &dfa = result.dfa;
+    dfa.blocks = blocks;
+    const auto rules = ps.nullable.size() - 1;
+    result.outcome.wins.assign(rules + 1, false);
+    result.outcome.beaten_by.assign(rules + 1, 0);
+    std::vector<std::uint64_t> moves_v(static_cast<std::size_t>(blocks) * w, 0);
+    std::uint64_t *moves = moves_v.data();
+    std::vector<std::uint64_t> candidates_v(w, 0);
+    std::uint64_t *candidates = candidates_v.data();
+    std::vector<int> row(static_cast<std::size_t>(blocks), -1);
+    for (int s = 0; s < states; ++s) {
+        for (int i = 0; i < blocks * words; ++i) {
+            moves[i] = 0;
+        }
+        int winner = 0;
+        {
+            const std::uint64_t *here = sets.data() + static_cast<std::size_t>(s) * w;
+            for (int i = 0; i < words; ++i) {
+                candidates[i] = s == 0 ? ps.initial[static_cast<std::size_t>(i)] : 0;
+            }
+            for (int wd = 0; wd < words; ++wd) {
+                for (std::uint64_t bits = here[wd]; bits != 0; bits &= bits - 1) {
+                    const int p = wd * 64 + std::countr_zero(bits);
+                    const int r = ends[p];
+                    if (r != 0 && (winner == 0 || r < winner)) {
+                        winner = r;
+                    }
+                    const std::uint64_t *f = follow + p * words;
+                    for (int i = 0; i < words; ++i) {
+                        candidates[i] |= f[i];
+                    }
+                    work += words + 2;
+                }
+            }
+            for (int wd = 0; wd < words; ++wd) {
+                for (std::uint64_t bits = here[wd]; bits != 0; bits &= bits - 1) {
+                    const int p = wd * 64 + std::countr_zero(bits);
+                    const int r = ends[p];
+                    if (r == 0) {
+                        continue;
+                    }
+                    if (r == winner) {
+                        result.outcome.wins[static_cast<std::size_t>(r)] = true;
+                    } else if (result.outcome.beaten_by[static_cast<std::size_t>(r)] == 0) {
+                        result.outcome.beaten_by[static_cast<std::size_t>(r)] = winner;
+                    }
+                }
+            }
+        }
+        for (int wd = 0; wd < words; ++wd) {
+            for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
+                const int p = wd * 64 + std::countr_zero(bits);
+                const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+                for (int i = starts[p]; i < starts[p + 1]; ++i) {
+                    moves[block_list[i] * words + wd] |= bit;
+                }
+                work += starts[p + 1] - starts[p] + 2;
+            }
+        }
+        dfa.winner.push_back(winner);
+        for (int k = 0; k < blocks; ++k) {
+            const std::uint64_t *m = moves + k * words;
+            bool any = false;
+            for (int i = 0; i < words; ++i) {
+                any = any || m[i] != 0;
+            }
+            if (!any) {
+                row[static_cast<std::size_t>(k)] = -1;
+                continue;
+            }
+            work += 4 * (words + 2);
+            int found = table.find_or_add(hash_of(m, words), states, same_set(m));
+            if (found == -1) {
+                if (states == max_states) {
+                    result.too_many_states = true;
+                    return result;
+                }
+                found = states++;
+                sets.insert(sets.end(), m, m + words);
+            }
+            row[static_cast<std::size_t>(k)] = found;
+        }
+        dfa.next.insert(dfa.next.end(), row.begin(), row.end());
+        work += blocks * 2;
+        if (budget != 0 && work > budget) {
+            result.over_budget = true;
+            return result;
+        }
+    }
+    dfa.states = states;
+    return result;
+}
+
+}  // namespace tablescan::rules
+
+#endif
