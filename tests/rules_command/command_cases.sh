@@ -72,6 +72,16 @@ rules_case "reserved byte" 'a x\nb ab$\n' 'r.rules:2:3: '\''$'\'' is reserved: t
 rules_case "empty match" 'a x\nb y*\n' 'r.rules:2:0: matches the empty string\n'
 rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:0: can never win: every string it matches is matched by the earlier rule id (line 2)\n'
 
+# --- UTF-8 mode: the directive before the first rule, blanks and a CR around it allowed -------
+rules_case "UTF-8 mode reads code points" '%%utf8\na x\nb \\u{110000}\n' 'r.rules:3:1: code point over \\u{10FFFF}\n'
+rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:1: unknown escape\n'
+rules_case "directive after a rule" 'a x\n%%utf8\n' 'r.rules:2:0: %%utf8 must stand before the first rule\n'
+rules_case "unknown directive" '# c\n%%utf-8\na x\n' 'r.rules:2:0: unknown directive '\''%%utf-8'\'': the one directive is %%utf8\n'
+printf '# letters\n  %%utf8 \r\nletters [\\p{L}\303\240-\303\277]+\nother .\n' >r.rules
+expect "a UTF-8 rules file compiles" 0 '' --type t r.rules
+holds "the header has the UTF-8 rule" grep -q '^    static constexpr int letters = 1;$' out
+holds "the letters split into byte classes" grep -q 'num_classes = [1-9][0-9]*;' out
+
 # --- Command line -----------------------------------------------------------------------------
 usage='usage: tablescan-rules --type NAME [--output HEADER] FILE\n'
 printf 'a x\nINT16_MAXIMUM y\nEOFS z\n' >r.rules
