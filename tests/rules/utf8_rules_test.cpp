@@ -190,8 +190,9 @@ TEST(utf8_rules, random_rule_lists_tokenize_as_the_reference_matcher_does)
         if (!r.ok()) {
             const bool empty =
                 rules_test::matches_empty(*rules[static_cast<std::size_t>(r.error.rule) - 1]);
-            EXPECT_TRUE(r.error.message == m::never_wins ||
-                        (r.error.message == m::matches_empty && empty))
+            // Texts compared: unoptimised builds may keep a literal's copies apart.
+            const std::string_view why = r.error.message;
+            EXPECT_TRUE(why == m::never_wins || (why == m::matches_empty && empty))
                 << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
                 << tablescan::rules::describe(r.error);
             continue;
