@@ -227,6 +227,24 @@ std::string form_in_length(char32_t c, std::size_t length)
     return s;
 }
 
+// The first token of text, as tokenize gives it, without the others.
+rules_test::token first_token(const compiled_tables &t, std::string_view text)
+{
+    int s = 1;
+    rules_test::token best{0, 0};
+    for (std::size_t i = 0; i < text.size();) {
+        s = rules_test::step(t, s, rules_test::class_of(t, static_cast<unsigned char>(text[i])));
+        ++i;
+        if (rules_test::first_action(t, s) != 0) {
+            best = {i, rules_test::first_action(t, s)};
+        }
+        if (rules_test::stops(t, s)) {
+            break;
+        }
+    }
+    return best;
+}
+
 // An identifier tokenizer on the XID properties, held to the generated sets on every code point
 // in every length of form: the shortest form is an identifier start, or continues one, exactly
 // when the property holds, and no overlong form or surrogate is either.
@@ -250,9 +268,8 @@ TEST(utf8_rules, xid_identifiers_on_every_code_point_in_every_length)
             const bool shortest = length == 1 || c >> bits_in_length[length - 1] != 0;
             const std::string form = form_in_length(c, length);
             const std::string after_a = "a" + form;
-            const bool starts = rules_test::tokenize(t, form)[0] == rules_test::token{length, 1};
-            const bool continues =
-                rules_test::tokenize(t, after_a)[0] == rules_test::token{length + 1, 1};
+            const bool starts = first_token(t, form) == rules_test::token{length, 1};
+            const bool continues = first_token(t, after_a) == rules_test::token{length + 1, 1};
             if (starts != (shortest && scalar && start.contains(c)) ||
                 continues != (shortest && scalar && cont.contains(c))) {
                 ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " in " << length
