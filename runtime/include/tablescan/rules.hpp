@@ -3,6 +3,7 @@
 // type, built at compile time by the same code, for a Rules type with
 //
 //   static constexpr std::array<std::string_view, N> patterns = {...};
+//   static constexpr bool utf8 = true;  // optional: the patterns in UTF-8 mode
 //
 // Rule i is patterns[i - 1]; rule N + 1 is the catch-all rule (any one byte). A fault in the
 // patterns, or a list too large for the compile-time route, stops the build with the fault's
