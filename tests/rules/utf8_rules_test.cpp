@@ -59,7 +59,9 @@ TEST(utf8_rules, read_characters_escapes_sets_and_properties)
         {"[^\\P{Nd}]+", "٣3", "3a"},
         {"\\p{XID_Start}\\p{XID_Continue}*", "ğüzel_2", "2ğ"},
         {"\\p{White_Space}+", " \u2028\u00a0", "x"},
-        {"\\xff", "\xff", "ÿ"},  // outside a set \x stays a byte
+        {"\\xff", "\xff", "ÿ"},                        // outside a set \x stays a byte
+        {"[\\x80-\\xbf\\xf8]+", "\x80\xbf\xf8", "é"},  // a set of such bytes is a byte set
+        {"[^\\x80-\\xff]+", "a\n", "é"},
     };
     for (const auto &c : cases) {
         const std::array<std::string_view, 1> patterns{c.pattern};
@@ -92,8 +94,9 @@ TEST(utf8_rules, report_faults_with_rule_and_offset)
         {"a\xc3", 2, m::invalid_utf8},
         {"[\xc0\x80]", 2, m::invalid_utf8},
         {"\"\xed\xa0\x80\"", 2, m::invalid_utf8},
-        {"[\\xe9]", 2, m::byte_in_code_point_set},
-        {"[a-\\351]", 4, m::byte_in_code_point_set},
+        {"[a\\xe9]", 1, m::bytes_and_code_points},
+        {"[\\xe9\\p{L}]", 1, m::bytes_and_code_points},
+        {"[a-\\351]", 2, m::bytes_and_code_points},
         {"[\\p{L}-z]", 7, m::range_of_property},
         {"[a-\\p{L}]", 4, m::range_of_property},
         {"[é-a]", 2, m::reversed_range},
@@ -127,11 +130,14 @@ TEST(utf8_rules, byte_mode_reads_bytes_as_before)
     EXPECT_EQ(compile(letters).tables, compile(bytes).tables);
 }
 
-// Invalid UTF-8 is never a character: it is left to the catch-all rule, a byte at a time.
-TEST(utf8_rules, leave_invalid_sequences_to_the_catch_all_rule)
+// Invalid UTF-8 is never a character: it is left to the catch-all rule, a byte at a time, or to
+// a rule written for such bytes.
+TEST(utf8_rules, leave_invalid_sequences_to_the_catch_all_rule_or_a_byte_rule)
 {
     const std::array<std::string_view, 3> patterns{"\\p{L}+", "[^a]", ".+"};
     const compiled_tables t = utf8_tables(patterns);
+    const std::array<std::string_view, 4> with_byte_rule{"\\p{L}+", "[^a]", ".+", "[\\x80-\\xff]"};
+    const compiled_tables b = utf8_tables(with_byte_rule);
     const std::string_view invalid[] = {
         "\x80",
         "\xbf",
@@ -150,9 +156,11 @@ TEST(utf8_rules, leave_invalid_sequences_to_the_catch_all_rule)
         "\xe2\x82",
     };
     for (const std::string_view s : invalid) {
-        std::vector<rules_test::token> bytes(s.size(), {1, 4});
+        const std::vector<rules_test::token> bytes(s.size(), {1, 4});
         EXPECT_EQ(rules_test::tokenize(t, s), bytes) << testing::PrintToString(std::string(s));
+        EXPECT_EQ(rules_test::tokenize(b, s), bytes) << testing::PrintToString(std::string(s));
     }
+    EXPECT_EQ(rules_test::tokenize(b, "€"), one_token(3, 2));  // not three bytes of rule 4
     // A truncated sequence before a character leaves the character whole.
     const std::vector<rules_test::token> split{{1, 4}, {2, 1}};
     EXPECT_EQ(rules_test::tokenize(t, "\xe2é"), split);

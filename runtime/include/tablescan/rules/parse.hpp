@@ -652,10 +652,12 @@ class pattern_parser {
         return code_points(r.set, at);
     }
 
-    // One code point of a set at pos_: a character, or an escape of one; -1 after a fault.
-    constexpr long set_code_point()
+    // One code point of a set at pos_, a character or an escape of one, or a byte over 0x7f
+    // written as an escape (is_byte set); -1 after a fault.
+    constexpr long set_code_point(bool &is_byte)
     {
         const std::size_t at = pos_;
+        is_byte = false;
         if (peek() == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u') {
             const code_point_read r = read_code_point_escape(text_, pos_);
             if (r.fault != nullptr) {
@@ -673,9 +675,7 @@ class pattern_parser {
             return static_cast<long>(r.value);
         }
         const int b = set_byte();
-        if (b >= continuation_base) {
-            return fail(at, message::byte_in_code_point_set);
-        }
+        is_byte = b >= continuation_base;
         return b;
     }
 
@@ -685,7 +685,9 @@ class pattern_parser {
                (text_[pos_ + 1] == 'p' || text_[pos_ + 1] == 'P');
     }
 
-    // A set of code points at pos_ (the opening bracket), read as bracket reads a byte set.
+    // A set of code points at pos_ (the opening bracket), read as bracket reads a byte set. A
+    // set whose members are all bytes over 0x7f, written as escapes, is a byte set as in byte
+    // mode, for rules that take bytes that are not UTF-8.
     constexpr int code_point_bracket()
     {
         const std::size_t open = pos_++;
@@ -695,6 +697,9 @@ class pattern_parser {
             ++pos_;
         }
         code_point_set s;
+        byte_set bytes;
+        bool any_code_point = false;
+        bool any_byte = false;
         bool first = true;
         auto range_follows = [&] {
             return !at_end() && peek() == '-' && pos_ + 1 < text_.size() && text_[pos_ + 1] != ']';
@@ -722,6 +727,7 @@ class pattern_parser {
                         s.add(static_cast<char32_t>(b));
                     }
                 }
+                any_code_point = true;
                 continue;
             }
             if (at_property()) {
@@ -734,13 +740,16 @@ class pattern_parser {
                     return fail(pos_, message::range_of_property);
                 }
                 s |= r.set;
+                any_code_point = true;
                 continue;
             }
             const std::size_t low_at = pos_;
-            const long low = set_code_point();
+            bool low_is_byte = false;
+            const long low = set_code_point(low_is_byte);
             if (low < 0) {
                 return -1;
             }
+            long high = low;
             if (range_follows()) {
                 ++pos_;
                 if (peek() == '[' && pos_ + 1 < text_.size() && text_[pos_ + 1] == ':') {
@@ -749,17 +758,31 @@ class pattern_parser {
                 if (at_property()) {
                     return fail(pos_, message::range_of_property);
                 }
-                const long high = set_code_point();
+                bool high_is_byte = false;
+                high = set_code_point(high_is_byte);
                 if (high < 0) {
                     return -1;
+                }
+                if (high_is_byte != low_is_byte) {
+                    return fail(low_at, message::bytes_and_code_points);
                 }
                 if (high < low) {
                     return fail(low_at, message::reversed_range);
                 }
-                s.add_range(static_cast<char32_t>(low), static_cast<char32_t>(high));
-            } else {
-                s.add(static_cast<char32_t>(low));
             }
+            if (low_is_byte) {
+                bytes.add_range(static_cast<int>(low), static_cast<int>(high));
+                any_byte = true;
+            } else {
+                s.add_range(static_cast<char32_t>(low), static_cast<char32_t>(high));
+                any_code_point = true;
+            }
+        }
+        if (any_byte) {
+            if (any_code_point) {
+                return fail(open, message::bytes_and_code_points);
+            }
+            return add_bytes(negated ? bytes.complement() : bytes);
         }
         if (negated) {
             s = s.complement();

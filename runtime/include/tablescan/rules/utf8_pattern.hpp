@@ -35,8 +35,9 @@ inline constexpr const char *const bad_property_escape =
     "\\p and \\P need a property name in braces: \\p{L}, \\P{XID_Start}";
 inline constexpr const char *const unknown_property = "unknown property name in \\p{} or \\P{}";
 inline constexpr const char *const invalid_utf8 = "invalid UTF-8 in the pattern";
-inline constexpr const char *const byte_in_code_point_set =
-    "a byte over \\x7f in a set in UTF-8 mode: write the code point as \\u{...}";
+inline constexpr const char *const bytes_and_code_points =
+    "a set in UTF-8 mode holds code points or bytes over \\x7f, not both: write code points as "
+    "\\u{...}";
 inline constexpr const char *const range_of_property =
     "a range in a set must run between two code points";
 inline constexpr const char *const empty_code_point_set = "set matches no UTF-8 character";
