@@ -5,7 +5,8 @@
 namespace rules_tool {
 namespace {
 
-// The include guard: the type's name in capitals, :: as _, so two generated headers differ.
+// The include guard: the type's name in capitals, :: as _. Types whose names differ only there
+// (json::tokens and json_tokens, Tokens and tokens) get the same guard.
 std::string guard_of(std::string_view type_name)
 {
     std::string guard = "TABLESCAN_RULES_";

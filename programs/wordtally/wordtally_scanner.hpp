@@ -11,12 +11,12 @@ namespace wordtally {
 struct scanner {
     using tables = wordtally::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
-    static constexpr auto rules = tablescan::rule_actions(
-        [] {  // 1: a word
-            ++num_words;
-            num_chars += yyleng;
-        },
-        tablescan::echo_token);  // 2: any other byte
+    static constexpr auto rules =
+        tablescan::rule_actions(tablescan::leaves_scan_state([] {  // 1: a word
+                                    ++num_words;
+                                    num_chars += yyleng;
+                                }),
+                                tablescan::echo_token);  // 2: any other byte
 };
 
 }  // namespace wordtally

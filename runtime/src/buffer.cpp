@@ -3,41 +3,51 @@
 
 #include <unistd.h>
 
+#include "instantiations.hpp"
+#include "tablescan/buffer_operations.hpp"
 #include "tablescan/internal.h"
 
-extern "C" {
+namespace tablescan::detail {
 
-yy_buffer_state *yy_create_buffer(FILE *stream, int32_t size)
+namespace {
+
+constexpr const char *state_stack_out_of_memory = "out of dynamic memory in yylex()";
+
+}  // namespace
+
+template <class St>
+yy_buffer_state *create_buffer(St st, FILE *stream, int32_t size)
 {
     static constexpr const char *out_of_memory = "out of dynamic memory in yy_create_buffer()";
     // A negative size has no array of size + 2 bytes.
     if (size < 0) {
-        yy_fatal_error(out_of_memory);
+        st.fail(out_of_memory);
     }
     auto *buffer = static_cast<yy_buffer_state *>(yyalloc(sizeof(yy_buffer_state)));
     if (buffer == nullptr) {
-        yy_fatal_error(out_of_memory);
+        st.fail(out_of_memory);
     }
     buffer->capacity = static_cast<uint32_t>(size);
     buffer->chars = static_cast<char *>(yyalloc(static_cast<size_t>(size) + 2));
     if (buffer->chars == nullptr) {
         // Nobody holds the record yet: a fatal handler that leaves would lose it.
         yyfree(buffer);
-        yy_fatal_error(out_of_memory);
+        st.fail(out_of_memory);
     }
     buffer->owns_chars = 1;
-    yy_init_buffer(buffer, stream);
+    init_buffer(st, buffer, stream);
     return buffer;
 }
 
 // Leaves errno as it found it, whatever isatty does to it.
-void yy_init_buffer(yy_buffer_state *buffer, FILE *stream)
+template <class St>
+void init_buffer(St st, yy_buffer_state *buffer, FILE *stream)
 {
     const int saved_errno = errno;
-    yy_flush_buffer(buffer);
+    flush_buffer(st, buffer);
     buffer->source = stream;
     buffer->refillable = 1;
-    if (buffer != yy_current_buffer()) {
+    if (buffer != st.current_buffer()) {
         buffer->line_number = 1;
         buffer->column = 0;
     }
@@ -45,7 +55,8 @@ void yy_init_buffer(yy_buffer_state *buffer, FILE *stream)
     errno = saved_errno;
 }
 
-void yy_flush_buffer(yy_buffer_state *buffer)
+template <class St>
+void flush_buffer(St st, yy_buffer_state *buffer)
 {
     if (buffer == nullptr) {
         return;
@@ -56,57 +67,106 @@ void yy_flush_buffer(yy_buffer_state *buffer)
     buffer->resume_pos = buffer->chars;
     buffer->at_line_start = 1;
     buffer->status = tablescan::BUF_NEW;
-    if (buffer == yy_current_buffer()) {
-        yy_load_buffer_state();
+    if (buffer == st.current_buffer()) {
+        load_buffer_state(st);
     }
+}
+
+template <class St>
+void load_buffer_state(St st)
+{
+    yy_buffer_state *const buffer = st.current_buffer();
+    st.n_chars() = buffer->length;
+    st.text_ptr() = st.c_buf_p() = buffer->resume_pos;
+    st.in() = buffer->source;
+    st.hold_char() = *st.c_buf_p();
+}
+
+template <class St>
+void restart(St st, FILE *stream)
+{
+    if (st.current_buffer() == nullptr) {
+        ensure_buffer_stack(st);
+        st.buffer_stack()[st.buffer_stack_top()] =
+            create_buffer(st, st.in(), YY_DEFAULT_BUFFER_CAPACITY);
+    }
+    init_buffer(st, st.current_buffer(), stream);
+    load_buffer_state(st);
+}
+
+template <class St>
+void enter_scanner(St st)
+{
+    if (st.init() == 0) {
+        st.init() = 1;
+        if (st.state_buf() == nullptr) {
+            st.state_buf() = static_cast<int32_t *>(
+                yyalloc(static_cast<size_t>(st.state_stack_entries()) * sizeof(int32_t)));
+            if (st.state_buf() == nullptr) {
+                st.fail(state_stack_out_of_memory);
+            }
+        }
+        if (st.start() == 0) {
+            st.start() = 1;
+        }
+        if (st.in() == nullptr) {
+            st.in() = stdin;
+        }
+        if (st.out() == nullptr) {
+            st.out() = stdout;
+        }
+    } else if (st.current_buffer() != nullptr && st.c_buf_p() != nullptr) {
+        return;
+    }
+    if (st.current_buffer() == nullptr) {
+        ensure_buffer_stack(st);
+        st.buffer_stack()[st.buffer_stack_top()] =
+            create_buffer(st, st.in(), YY_DEFAULT_BUFFER_CAPACITY);
+    }
+    load_buffer_state(st);
+}
+
+#define TABLESCAN_INSTANTIATE(St)                                                                  \
+    template yy_buffer_state *create_buffer(St, FILE *, int32_t);                                  \
+    template void init_buffer(St, yy_buffer_state *, FILE *);                                      \
+    template void flush_buffer(St, yy_buffer_state *);                                             \
+    template void load_buffer_state(St);                                                           \
+    template void restart(St, FILE *);                                                             \
+    template void enter_scanner(St);
+TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
+#undef TABLESCAN_INSTANTIATE
+
+}  // namespace tablescan::detail
+
+extern "C" {
+
+yy_buffer_state *yy_create_buffer(FILE *stream, int32_t size)
+{
+    return tablescan::detail::create_buffer(tablescan::process_wide{}, stream, size);
+}
+
+void yy_init_buffer(yy_buffer_state *buffer, FILE *stream)
+{
+    tablescan::detail::init_buffer(tablescan::process_wide{}, buffer, stream);
+}
+
+void yy_flush_buffer(yy_buffer_state *buffer)
+{
+    tablescan::detail::flush_buffer(tablescan::process_wide{}, buffer);
 }
 
 void yy_load_buffer_state(void)
 {
-    yy_buffer_state *const buffer = yy_current_buffer();
-    yy_n_chars = buffer->length;
-    yytext_ptr = yy_c_buf_p = buffer->resume_pos;
-    yyin = buffer->source;
-    yy_hold_char = *yy_c_buf_p;
+    tablescan::detail::load_buffer_state(tablescan::process_wide{});
 }
 
 void yyrestart(FILE *stream)
 {
-    if (yy_current_buffer() == nullptr) {
-        yyensure_buffer_stack();
-        yy_buffer_stack[yy_buffer_stack_top] = yy_create_buffer(yyin, YY_DEFAULT_BUFFER_CAPACITY);
-    }
-    yy_init_buffer(yy_current_buffer(), stream);
-    yy_load_buffer_state();
+    tablescan::detail::restart(tablescan::process_wide{}, stream);
 }
 
 void yy_enter_scanner(void)
 {
-    if (yy_init == 0) {
-        yy_init = 1;
-        if (yy_state_buf == nullptr) {
-            yy_state_buf =
-                static_cast<int32_t *>(yyalloc(YY_STATE_STACK_ENTRIES * sizeof(int32_t)));
-            if (yy_state_buf == nullptr) {
-                yy_fatal_error("out of dynamic memory in yylex()");
-            }
-        }
-        if (yy_start == 0) {
-            yy_start = 1;
-        }
-        if (yyin == nullptr) {
-            yyin = stdin;
-        }
-        if (yyout == nullptr) {
-            yyout = stdout;
-        }
-    } else if (yy_current_buffer() != nullptr && yy_c_buf_p != nullptr) {
-        return;
-    }
-    if (yy_current_buffer() == nullptr) {
-        yyensure_buffer_stack();
-        yy_buffer_stack[yy_buffer_stack_top] = yy_create_buffer(yyin, YY_DEFAULT_BUFFER_CAPACITY);
-    }
-    yy_load_buffer_state();
+    tablescan::detail::enter_scanner(tablescan::process_wide{});
 }
 }

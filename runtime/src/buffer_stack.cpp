@@ -1,29 +1,34 @@
 // The buffer stack: growing it, and switching, pushing, popping and deleting buffers.
 #include <cstring>
 
-#include "buffer_stack_steps.h"
+#include "instantiations.hpp"
+#include "tablescan/buffer_operations.hpp"
 #include "tablescan/internal.h"
+
+namespace tablescan::detail {
 
 namespace {
 
 constexpr const char *out_of_memory = "out of dynamic memory in yyensure_buffer_stack()";
 
 // Writes the held byte back and saves the scan position and valid length in the current record.
-void save_current_buffer()
+template <class St>
+void save_current_buffer(St st)
 {
-    yy_buffer_state *const current = yy_current_buffer();
+    yy_buffer_state *const current = st.current_buffer();
     if (current == nullptr) {
         return;
     }
-    *yy_c_buf_p = yy_hold_char;
-    current->resume_pos = yy_c_buf_p;
-    current->length = yy_n_chars;
+    *st.c_buf_p() = st.hold_char();
+    current->resume_pos = st.c_buf_p();
+    current->length = st.n_chars();
 }
 
-bool is_on_stack(const yy_buffer_state *buffer)
+template <class St>
+bool is_on_stack(St st, const yy_buffer_state *buffer)
 {
-    for (uint32_t i = 0; yy_buffer_stack != nullptr && i <= yy_buffer_stack_top; ++i) {
-        if (yy_buffer_stack[i] == buffer) {
+    for (uint32_t i = 0; st.buffer_stack() != nullptr && i <= st.buffer_stack_top(); ++i) {
+        if (st.buffer_stack()[i] == buffer) {
             return true;
         }
     }
@@ -32,121 +37,169 @@ bool is_on_stack(const yy_buffer_state *buffer)
 
 }  // namespace
 
-void yy_buffer_stack_out_of_memory()
+template <class St>
+void buffer_stack_out_of_memory(St st)
 {
-    yy_fatal_error(out_of_memory);
+    st.fail(out_of_memory);
 }
 
-bool yy_try_ensure_buffer_stack()
+template <class St>
+bool try_ensure_buffer_stack(St st)
 {
-    if (yy_buffer_stack == nullptr) {
-        yy_buffer_stack = static_cast<yy_buffer_state **>(yyalloc(sizeof(yy_buffer_state *)));
-        if (yy_buffer_stack == nullptr) {
+    if (st.buffer_stack() == nullptr) {
+        st.buffer_stack() = static_cast<yy_buffer_state **>(yyalloc(sizeof(yy_buffer_state *)));
+        if (st.buffer_stack() == nullptr) {
             return false;
         }
-        yy_buffer_stack[0] = nullptr;
-        yy_buffer_stack_max = 1;
-        yy_buffer_stack_top = 0;
+        st.buffer_stack()[0] = nullptr;
+        st.buffer_stack_max() = 1;
+        st.buffer_stack_top() = 0;
         return true;
     }
-    if (yy_buffer_stack_top < yy_buffer_stack_max - 1) {
+    if (st.buffer_stack_top() < st.buffer_stack_max() - 1) {
         return true;
     }
-    const uint32_t grown = yy_buffer_stack_max + YY_BUFFER_STACK_GROWTH;
+    const uint32_t grown = st.buffer_stack_max() + YY_BUFFER_STACK_GROWTH;
     auto *stack = static_cast<yy_buffer_state **>(
-        yyrealloc(yy_buffer_stack, grown * sizeof(yy_buffer_state *)));
+        yyrealloc(st.buffer_stack(), grown * sizeof(yy_buffer_state *)));
     if (stack == nullptr) {
         return false;
     }
-    std::memset(stack + yy_buffer_stack_max, 0, YY_BUFFER_STACK_GROWTH * sizeof(yy_buffer_state *));
-    yy_buffer_stack = stack;
-    yy_buffer_stack_max = grown;
+    std::memset(stack + st.buffer_stack_max(), 0,
+                YY_BUFFER_STACK_GROWTH * sizeof(yy_buffer_state *));
+    st.buffer_stack() = stack;
+    st.buffer_stack_max() = grown;
     return true;
 }
 
 // Null while a buffer is current does nothing: the scanner keeps the buffer it has.
-void yy_switch_on_stack(yy_buffer_state *buffer)
+template <class St>
+void switch_on_stack(St st, yy_buffer_state *buffer)
 {
-    if (buffer == yy_current_buffer() || buffer == nullptr) {
+    if (buffer == st.current_buffer() || buffer == nullptr) {
         return;
     }
-    save_current_buffer();
-    yy_buffer_stack[yy_buffer_stack_top] = buffer;
-    yy_load_buffer_state();
-    yy_did_buffer_switch_on_eof = 1;
+    save_current_buffer(st);
+    st.buffer_stack()[st.buffer_stack_top()] = buffer;
+    load_buffer_state(st);
+    st.did_buffer_switch_on_eof() = 1;
 }
 
-extern "C" {
-
-void yyensure_buffer_stack(void)
+template <class St>
+void ensure_buffer_stack(St st)
 {
-    if (!yy_try_ensure_buffer_stack()) {
-        yy_buffer_stack_out_of_memory();
+    if (!try_ensure_buffer_stack(st)) {
+        buffer_stack_out_of_memory(st);
     }
 }
 
-void yy_switch_to_buffer(yy_buffer_state *buffer)
+template <class St>
+void switch_to_buffer(St st, yy_buffer_state *buffer)
 {
-    yyensure_buffer_stack();
-    yy_switch_on_stack(buffer);
+    ensure_buffer_stack(st);
+    switch_on_stack(st, buffer);
 }
 
 // A record already on the stack is not pushed again: popping it twice would free it twice.
-void yypush_buffer_state(yy_buffer_state *buffer)
+template <class St>
+void push_buffer_state(St st, yy_buffer_state *buffer)
 {
     if (buffer == nullptr) {
         return;
     }
-    yyensure_buffer_stack();
-    if (is_on_stack(buffer)) {
+    ensure_buffer_stack(st);
+    if (is_on_stack(st, buffer)) {
         return;
     }
-    if (yy_current_buffer() != nullptr) {
-        save_current_buffer();
-        ++yy_buffer_stack_top;
+    if (st.current_buffer() != nullptr) {
+        save_current_buffer(st);
+        ++st.buffer_stack_top();
     }
-    yy_buffer_stack[yy_buffer_stack_top] = buffer;
-    yy_load_buffer_state();
-    yy_did_buffer_switch_on_eof = 1;
+    st.buffer_stack()[st.buffer_stack_top()] = buffer;
+    load_buffer_state(st);
+    st.did_buffer_switch_on_eof() = 1;
 }
 
-void yypop_buffer_state(void)
+template <class St>
+void pop_buffer_state(St st)
 {
-    yy_buffer_state *const current = yy_current_buffer();
+    yy_buffer_state *const current = st.current_buffer();
     if (current == nullptr) {
         return;
     }
-    yy_delete_buffer(current);
-    yy_buffer_stack[yy_buffer_stack_top] = nullptr;
-    if (yy_buffer_stack_top > 0) {
-        --yy_buffer_stack_top;
+    delete_buffer(st, current);
+    st.buffer_stack()[st.buffer_stack_top()] = nullptr;
+    if (st.buffer_stack_top() > 0) {
+        --st.buffer_stack_top();
     }
-    if (yy_current_buffer() != nullptr) {
-        yy_load_buffer_state();
-        yy_did_buffer_switch_on_eof = 1;
+    if (st.current_buffer() != nullptr) {
+        load_buffer_state(st);
+        st.did_buffer_switch_on_eof() = 1;
     }
 }
 
 // Every stack entry that refers to the record is cleared, the current one and any that a push
 // covered, so that no entry is left pointing at freed memory.
-void yy_delete_buffer(yy_buffer_state *buffer)
+template <class St>
+void delete_buffer(St st, yy_buffer_state *buffer)
 {
     if (buffer == nullptr) {
         return;
     }
-    if (buffer == yy_current_buffer()) {
+    if (buffer == st.current_buffer()) {
         // The scan position pointed into this record: a null one tells the next scan, input and
         // yyunput that no buffer is current.
-        yy_c_buf_p = nullptr;
+        st.c_buf_p() = nullptr;
     }
-    for (uint32_t i = 0; yy_buffer_stack != nullptr && i <= yy_buffer_stack_top; ++i) {
-        if (yy_buffer_stack[i] == buffer) {
-            yy_buffer_stack[i] = nullptr;
+    for (uint32_t i = 0; st.buffer_stack() != nullptr && i <= st.buffer_stack_top(); ++i) {
+        if (st.buffer_stack()[i] == buffer) {
+            st.buffer_stack()[i] = nullptr;
         }
     }
     if (buffer->owns_chars != 0) {
         yyfree(buffer->chars);
     }
     yyfree(buffer);
+}
+
+#define TABLESCAN_INSTANTIATE(St)                                                                  \
+    template void buffer_stack_out_of_memory(St);                                                  \
+    template bool try_ensure_buffer_stack(St);                                                     \
+    template void switch_on_stack(St, yy_buffer_state *);                                          \
+    template void ensure_buffer_stack(St);                                                         \
+    template void switch_to_buffer(St, yy_buffer_state *);                                         \
+    template void push_buffer_state(St, yy_buffer_state *);                                        \
+    template void pop_buffer_state(St);                                                            \
+    template void delete_buffer(St, yy_buffer_state *);
+TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
+#undef TABLESCAN_INSTANTIATE
+
+}  // namespace tablescan::detail
+
+extern "C" {
+
+void yyensure_buffer_stack(void)
+{
+    tablescan::detail::ensure_buffer_stack(tablescan::process_wide{});
+}
+
+void yy_switch_to_buffer(yy_buffer_state *buffer)
+{
+    tablescan::detail::switch_to_buffer(tablescan::process_wide{}, buffer);
+}
+
+void yypush_buffer_state(yy_buffer_state *buffer)
+{
+    tablescan::detail::push_buffer_state(tablescan::process_wide{}, buffer);
+}
+
+void yypop_buffer_state(void)
+{
+    tablescan::detail::pop_buffer_state(tablescan::process_wide{});
+}
+
+void yy_delete_buffer(yy_buffer_state *buffer)
+{
+    tablescan::detail::delete_buffer(tablescan::process_wide{}, buffer);
 }
 }

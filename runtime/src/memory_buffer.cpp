@@ -5,8 +5,11 @@
 // leaves then loses nothing.
 #include <cstring>
 
-#include "buffer_stack_steps.h"
+#include "instantiations.hpp"
+#include "tablescan/buffer_operations.hpp"
 #include "tablescan/internal.h"
+
+namespace tablescan::detail {
 
 namespace {
 
@@ -45,68 +48,94 @@ yy_buffer_state *new_memory_buffer(char *base, uint32_t size)
 
 // Switches to a record made here. When the buffer stack cannot be made or grown, the record is
 // deleted, with the copy it owns, before that is reported.
-void switch_to_new(yy_buffer_state *buffer)
+template <class St>
+void switch_to_new(St st, yy_buffer_state *buffer)
 {
-    if (!yy_try_ensure_buffer_stack()) {
-        yy_delete_buffer(buffer);
-        yy_buffer_stack_out_of_memory();
+    if (!try_ensure_buffer_stack(st)) {
+        delete_buffer(st, buffer);
+        buffer_stack_out_of_memory(st);
     }
-    yy_switch_on_stack(buffer);
+    switch_on_stack(st, buffer);
 }
 
 }  // namespace
 
-extern "C" {
-
-yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
+template <class St>
+yy_buffer_state *scan_buffer(St st, char *base, uint32_t size)
 {
     if (!usable(base, size)) {
         return nullptr;
     }
     yy_buffer_state *const buffer = new_memory_buffer(base, size);
     if (buffer == nullptr) {
-        yy_fatal_error(scan_buffer_out_of_memory);
+        st.fail(scan_buffer_out_of_memory);
     }
-    switch_to_new(buffer);
+    switch_to_new(st, buffer);
     return buffer;
 }
 
 // A negative length describes no bytes to copy: it is refused like a region that cannot be used.
-yy_buffer_state *yy_scan_bytes(const char *bytes, int32_t len)
+template <class St>
+yy_buffer_state *scan_bytes(St st, const char *bytes, int32_t len)
 {
     if (len < 0) {
-        yy_fatal_error(bad_buffer);
+        st.fail(bad_buffer);
     }
     const size_t size = static_cast<size_t>(len) + 2;
     auto *copy = static_cast<char *>(yyalloc(size));
     if (copy == nullptr) {
-        yy_fatal_error(scan_bytes_out_of_memory);
+        st.fail(scan_bytes_out_of_memory);
     }
     if (len > 0) {
         std::memcpy(copy, bytes, static_cast<size_t>(len));
     }
+    // The copy is always usable: it ends with the sentinel, and its length is that of a
+    // non-negative int32_t.
     copy[len] = '\0';
     copy[len + 1] = '\0';
-    if (!usable(copy, static_cast<uint32_t>(size))) {
-        yyfree(copy);
-        yy_fatal_error(bad_buffer);
-    }
     yy_buffer_state *const buffer = new_memory_buffer(copy, static_cast<uint32_t>(size));
     if (buffer == nullptr) {
         yyfree(copy);
-        yy_fatal_error(scan_buffer_out_of_memory);
+        st.fail(scan_buffer_out_of_memory);
     }
     buffer->owns_chars = 1;
-    switch_to_new(buffer);
+    switch_to_new(st, buffer);
     return buffer;
+}
+
+template <class St>
+yy_buffer_state *scan_string(St st, const char *str)
+{
+    const size_t length = std::strlen(str);
+    if (length > static_cast<size_t>(INT32_MAX)) {
+        st.fail(scan_bytes_out_of_memory);
+    }
+    return scan_bytes(st, str, static_cast<int32_t>(length));
+}
+
+#define TABLESCAN_INSTANTIATE(St)                                                                  \
+    template yy_buffer_state *scan_buffer(St, char *, uint32_t);                                   \
+    template yy_buffer_state *scan_bytes(St, const char *, int32_t);                               \
+    template yy_buffer_state *scan_string(St, const char *);
+TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
+#undef TABLESCAN_INSTANTIATE
+
+}  // namespace tablescan::detail
+
+extern "C" {
+
+yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
+{
+    return tablescan::detail::scan_buffer(tablescan::process_wide{}, base, size);
+}
+
+yy_buffer_state *yy_scan_bytes(const char *bytes, int32_t len)
+{
+    return tablescan::detail::scan_bytes(tablescan::process_wide{}, bytes, len);
 }
 
 yy_buffer_state *yy_scan_string(const char *str)
 {
-    const size_t length = std::strlen(str);
-    if (length > static_cast<size_t>(INT32_MAX)) {
-        yy_fatal_error(scan_bytes_out_of_memory);
-    }
-    return yy_scan_bytes(str, static_cast<int32_t>(length));
+    return tablescan::detail::scan_string(tablescan::process_wide{}, str);
 }
 }

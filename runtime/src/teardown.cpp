@@ -1,5 +1,35 @@
 // Teardown: frees what the runtime allocated and resets it to its state at process start.
+#include "instantiations.hpp"
+#include "tablescan/buffer_operations.hpp"
 #include "tablescan/internal.h"
+
+namespace tablescan::detail {
+
+// Pops every record on the buffer stack, top first. An entry emptied by deleting a covered
+// record does not end the teardown: the records below it are freed as well.
+template <class St>
+void free_scanner(St st)
+{
+    while (st.buffer_stack() != nullptr) {
+        if (st.current_buffer() != nullptr) {
+            pop_buffer_state(st);
+        } else if (st.buffer_stack_top() > 0) {
+            --st.buffer_stack_top();
+        } else {
+            break;
+        }
+    }
+    yyfree(st.buffer_stack());
+    st.buffer_stack() = nullptr;
+    yyfree(st.state_buf());
+    st.state_buf() = nullptr;
+}
+
+#define TABLESCAN_INSTANTIATE(St) template void free_scanner(St);
+TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
+#undef TABLESCAN_INSTANTIATE
+
+}  // namespace tablescan::detail
 
 namespace {
 
@@ -17,27 +47,15 @@ int yy_init_globals()
     yy_lp = 0;
     yyin = nullptr;
     yyout = nullptr;
+    // Text kept by the last scan's actions belongs to that scan: the next one starts with none.
+    yy_more_offset = 0;
     return 0;
 }
 
 }  // namespace
 
-// Pops every record on the buffer stack, top first. An entry emptied by deleting a covered
-// record does not end the teardown: the records below it are freed as well.
 extern "C" int yylex_destroy(void)
 {
-    while (yy_buffer_stack != nullptr) {
-        if (yy_current_buffer() != nullptr) {
-            yypop_buffer_state();
-        } else if (yy_buffer_stack_top > 0) {
-            --yy_buffer_stack_top;
-        } else {
-            break;
-        }
-    }
-    yyfree(yy_buffer_stack);
-    yy_buffer_stack = nullptr;
-    yyfree(yy_state_buf);
-    yy_state_buf = nullptr;
+    tablescan::detail::free_scanner(tablescan::process_wide{});
     return yy_init_globals();
 }

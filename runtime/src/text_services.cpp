@@ -1,6 +1,7 @@
 // The text services for rule actions and the byte helpers of token set-up.
 #include "tablescan/internal.h"
 #include "tablescan/output.hpp"
+#include "tablescan/state_access.hpp"
 
 extern "C" {
 
@@ -23,7 +24,7 @@ int32_t yy_strlen(const char *text)
 // One write of the whole token, kept text included; a failing stream is not reported.
 void yy_echo(void)
 {
-    tablescan::echo();
+    tablescan::echo(tablescan::process_wide{});
 }
 
 // The next match is copied into yytext behind the text before the token's first 0 byte.

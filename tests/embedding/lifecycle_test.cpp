@@ -65,6 +65,25 @@ TEST(Teardown, RepeatedTeardownsFreeNothingMore)
     EXPECT_EQ(result, normal("0 [ab]$ 0 0 stack 1 states 1 live 0"));
 }
 
+// Text kept by the last action before a teardown is not carried into the next scan.
+TEST(Teardown, DropsKeptText)
+{
+    const outcome result = run_in_child([] {
+        on_token = [](int) -> std::optional<int> {
+            yy_keep_text();
+            return std::nullopt;
+        };
+        yy_scan_string("first");
+        scan_all();
+        yylex_destroy();
+        on_token = nullptr;
+        yy_scan_string("second");
+        scan_all();
+        yylex_destroy();
+    });
+    EXPECT_EQ(result, normal("[first]$[second]$"));
+}
+
 // Three records on the stack at the teardown are all freed (the sanitizer build checks it), and
 // the next yylex sets the runtime up afresh on standard input or on a stream set after it.
 TEST(Teardown, WithThreePushedRecordsThenAFreshScan)

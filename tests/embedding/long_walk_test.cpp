@@ -11,6 +11,7 @@
 
 #include "child_process.hpp"
 #include "tablescan/token_loop.hpp"
+#include "test_scanner.hpp"
 
 namespace {
 
@@ -56,44 +57,128 @@ struct a_then_b_scanner {
         tablescan::echo_token);                                     // 2: any other byte
 };
 
+// The same rules, with an action for rule 2 that ends yylex after its token, so that a test can
+// take the first tokens of a long text without scanning all of it: each walk over the a's runs
+// to their end, so a whole text costs the square of its length.
+struct a_then_b_stepping {
+    using tables = a_then_b_tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr auto rules = tablescan::rule_actions(
+        [] { std::printf("[a+b %d]", static_cast<int>(yyleng)); },  // 1: a's, then b
+        [] {
+            yy_echo();
+            return 2;
+        });  // 2: any other byte
+};
+
+// The two token loops, each run over the same bytes.
+struct loop_case {
+    const char *name;
+    int (*lex)();
+    int (*step)();
+};
+const loop_case loops[] = {
+    {"fast", [] { return tablescan::fast_loop<a_then_b_scanner>(); },
+     [] { return tablescan::fast_loop<a_then_b_stepping>(); }},
+    {"reference", [] { return tablescan::reference_loop<a_then_b_scanner>(); },
+     [] { return tablescan::reference_loop<a_then_b_stepping>(); }}};
+
 // Scans text from memory to its end; the test's yywrap ends the scan at the first end of input.
-void scan(const std::string &text)
+void scan(int (*lex)(), const std::string &text)
 {
     yy_scan_bytes(text.data(), static_cast<int32_t>(text.size()));
     yyset_out(stdout);
-    while (tablescan::lex<a_then_b_scanner>() != 0) {
+    while (lex() != 0) {
     }
     std::fflush(stdout);
     yylex_destroy();
 }
 
-constexpr std::size_t past_the_stack = YY_STATE_STACK_ENTRIES + 500;
+// Scans the first tokens of text from memory, each yylex call ending after one of rule 2.
+void scan_first(int (*step)(), const std::string &text, int tokens)
+{
+    yy_scan_bytes(text.data(), static_cast<int32_t>(text.size()));
+    yyset_out(stdout);
+    for (int i = 0; i < tokens && step() != 0; ++i) {
+    }
+    std::fflush(stdout);
+    yylex_destroy();
+}
+
+// Scans text from a stream through a buffer of the given capacity, to its end or, with tokens
+// given, its first tokens only.
+void scan_stream(int (*lex)(), const std::string &text, int32_t capacity, int tokens = -1)
+{
+    FILE *const stream = embedding::stream_of(text);
+    yy_switch_to_buffer(yy_create_buffer(stream, capacity));
+    yyset_out(stdout);
+    for (int i = 0; i != tokens && lex() != 0; ++i) {
+    }
+    std::fflush(stdout);
+    yylex_destroy();
+    std::fclose(stream);
+}
+
+constexpr std::size_t entries = YY_STATE_STACK_ENTRIES;
+constexpr std::size_t past_the_stack = entries + 500;
+const std::string too_large = "token too large, exceeds YYLMAX";
+const std::string overflow = "input buffer overflow, can't enlarge buffer";
 
 TEST(LongWalk, FallsBackOverMoreBytesThanTheStackHolds)
 {
-    // Every a is its own token: each walk runs to the x, past the end of the stack for the
-    // first ones, and falls back to its first byte. A walk over n a's and the x pushes n + 2
-    // states: the shortest texts here are those that just fit and just do not.
-    constexpr std::size_t entries = YY_STATE_STACK_ENTRIES;
-    for (const std::size_t length :
-         {entries - 3, entries - 2, entries - 1, entries + 1, past_the_stack}) {
-        SCOPED_TRACE(std::to_string(length) + " a's");
-        const std::string text = std::string(length, 'a') + "x";
-        EXPECT_EQ(embedding::run_in_child([&] { scan(text); }), embedding::normal(text + "$"));
+    // Every a is its own token: each walk runs to the byte after the a's, past the end of the
+    // stack for the first ones, and falls back to its first byte. A walk over n a's and one
+    // more byte pushes n + 2 states: the shortest texts here are those that just fit and just
+    // do not. After the a's: a byte that stops the walk, the end of the input (the walk meets
+    // the sentinel, whose end-of-buffer state is no token), or a NUL, crossed with its class.
+    for (const loop_case &loop : loops) {
+        for (const std::string &tail : {std::string("x"), std::string(), std::string("\0x", 2)}) {
+            for (const std::size_t length :
+                 {entries - 3, entries - 2, entries - 1, entries, entries + 1, past_the_stack}) {
+                SCOPED_TRACE(std::string(loop.name) + " loop, " + std::to_string(length) +
+                             " a's, then " + harness::escaped(tail));
+                const std::string text = std::string(length, 'a') + tail;
+                EXPECT_EQ(embedding::run_in_child([&] { scan_first(loop.step, text, 3); }),
+                          embedding::normal("aaa"));
+            }
+        }
+    }
+}
+
+// From a stream the walk cannot go on past the stack into a refill: the lookahead ends the
+// process as a full buffer does. Up to the stack's length it scans on, across refills.
+TEST(LongWalk, FromAStreamScansOnOrOverflows)
+{
+    for (const loop_case &loop : loops) {
+        for (const std::size_t length : {entries - 2, entries - 1, past_the_stack}) {
+            SCOPED_TRACE(std::string(loop.name) + " loop, " + std::to_string(length) + " a's");
+            const std::string text(length, 'a');
+            EXPECT_EQ(embedding::run_in_child([&] { scan_stream(loop.step, text, 65536, 3); }),
+                      length <= entries - 2 ? embedding::normal("aaa")
+                                            : embedding::fatal_error("", overflow));
+        }
     }
 }
 
 TEST(LongWalk, AcceptingPastTheStackIsTooLarge)
 {
     const std::string text = std::string(past_the_stack, 'a') + "b";
-    EXPECT_EQ(embedding::run_in_child([&] { scan(text); }),
-              embedding::fatal_error("", "token too large, exceeds YYLMAX"));
+    for (const loop_case &loop : loops) {
+        SCOPED_TRACE(loop.name);
+        EXPECT_EQ(embedding::run_in_child([&] { scan(loop.lex, text); }),
+                  embedding::fatal_error("", too_large));
+        EXPECT_EQ(embedding::run_in_child([&] { scan_stream(loop.lex, text, 65536); }),
+                  embedding::fatal_error("", too_large));
+    }
 }
 
 TEST(LongWalk, AcceptingWithinTheLimitIsOneToken)
 {
-    EXPECT_EQ(embedding::run_in_child([] { scan(std::string(8000, 'a') + "b\n"); }),
-              embedding::normal("[a+b 8001]\n$"));
+    for (const loop_case &loop : loops) {
+        SCOPED_TRACE(loop.name);
+        EXPECT_EQ(embedding::run_in_child([&] { scan(loop.lex, std::string(8000, 'a') + "b\n"); }),
+                  embedding::normal("[a+b 8001]\n$"));
+    }
 }
 
 }  // namespace

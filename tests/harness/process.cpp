@@ -496,7 +496,8 @@ temporary_file::~temporary_file()
     ::unlink(path_.c_str());
 }
 
-terminal_session::terminal_session(const std::string &program)
+terminal_session::terminal_session(const std::string &program,
+                                   const std::vector<std::string> &arguments)
 {
     ignore_sigpipe();
     // Canonical input, so that the end-of-file character ends the input, but no echo, no
@@ -511,7 +512,7 @@ terminal_session::terminal_session(const std::string &program)
     const int master = master_fd.get();
     const int slave = slave_fd.get();
     auto [err_reader, child_err] = make_pipe();
-    const std::vector<char *> argv = argument_vector(program, {});
+    const std::vector<char *> argv = argument_vector(program, arguments);
     const pid_t pid = ::fork();
     if (pid < 0) {
         fail("fork");

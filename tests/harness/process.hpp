@@ -110,7 +110,8 @@ class temporary_file {
 // bytes the program wrote. Its standard error is a pipe.
 class terminal_session {
   public:
-    explicit terminal_session(const std::string &program);
+    explicit terminal_session(const std::string &program,
+                              const std::vector<std::string> &arguments = {});
     ~terminal_session();
     terminal_session(const terminal_session &) = delete;
     terminal_session &operator=(const terminal_session &) = delete;
@@ -124,6 +125,9 @@ class terminal_session {
     // Types the end-of-file character, then collects the rest of the output until the program
     // has ended.
     outcome finish(std::chrono::milliseconds wait = std::chrono::milliseconds{60000});
+
+    // The program's process, for a test that signals it.
+    pid_t pid() const { return pid_; }
 
   private:
     void drain_stderr();

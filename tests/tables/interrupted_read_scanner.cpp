@@ -1,13 +1,15 @@
 // A scanner over tokentag's table set, built once with each runtime variant, that lets an alarm
 // interrupt its first block read. Its actions write W(word), N(number) and every other byte.
 //
-// Usage: interrupted_read_scanner [milliseconds]
+// Usage: interrupted_read_scanner [milliseconds | signal]
 // With a delay, SIGALRM is caught without SA_RESTART and fires once after that many milliseconds;
 // its handler writes one byte to descriptor 3, so that the process feeding standard input can
-// hold the bytes back until the alarm has gone off. Without one no alarm is set.
+// hold the bytes back until the alarm has gone off. With "signal" SIGALRM is caught the same
+// way, without a notice, and the test sends it. Without either no alarm is set.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include <sys/time.h>
@@ -53,6 +55,17 @@ extern "C" void on_alarm(int)
     [[maybe_unused]] const ssize_t written = write(alarm_notice_fd, &notice, 1);
 }
 
+extern "C" void on_signal_quietly(int) {}
+
+void catch_alarm(void (*handler)(int))
+{
+    struct sigaction on_signal {};
+    on_signal.sa_handler = handler;
+    sigemptyset(&on_signal.sa_mask);
+    on_signal.sa_flags = 0;  // no SA_RESTART: the blocked read returns with EINTR
+    sigaction(SIGALRM, &on_signal, nullptr);
+}
+
 }  // namespace
 
 extern "C" int yylex(void)
@@ -62,13 +75,12 @@ extern "C" int yylex(void)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "signal") == 0) {
+        catch_alarm(on_signal_quietly);
+    }
     const long delay_ms = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
     if (delay_ms > 0) {
-        struct sigaction on_signal {};
-        on_signal.sa_handler = on_alarm;
-        sigemptyset(&on_signal.sa_mask);
-        on_signal.sa_flags = 0;  // no SA_RESTART: the blocked read returns with EINTR
-        sigaction(SIGALRM, &on_signal, nullptr);
+        catch_alarm(on_alarm);
 
         itimerval once{};
         once.it_value.tv_sec = delay_ms / 1000;

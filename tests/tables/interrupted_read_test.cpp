@@ -176,4 +176,116 @@ INSTANTIATE_TEST_SUITE_P(Variants, InterruptedRead, testing::ValuesIn(cases),
                              return std::string(info.param.name);
                          });
 
+// The same interruptions on a terminal, where a refill reads one line with getc: the signal is
+// sent while the child is seen blocked in its read, before any byte of the line or after the
+// first bytes of it (the end-of-file character in the middle of a line hands them over without
+// a newline). An interruption before any byte ends as for a block read; bytes already read are
+// kept either way, and the line goes on as one token where it was cut.
+struct terminal_case {
+    const char *name;
+    const char *program;
+    const char *before;  // typed before the signal ("" or part of a line)
+    const char *after;   // typed after it
+    const char *out;
+    const char *err;
+    int status;
+};
+
+void PrintTo(const terminal_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const terminal_case terminal_cases[] = {
+    {"retried_before_any_byte", RETRYING_SCANNER, "", "ab1 42\n", "W(ab1) N(42)\n", "", 0},
+    {"fatal_before_any_byte", FATAL_SCANNER, "", "ab1 42\n", "", "input in scanner failed\n", 2},
+    {"retried_within_a_line", RETRYING_SCANNER, "ab\x04", "c 42\n", "W(abc) N(42)\n", "", 0},
+    {"fatal_within_a_line", FATAL_SCANNER, "ab\x04", "c 42\n", "W(abc) N(42)\n", "", 0},
+};
+
+// A line of /proc/<pid>/<file> that starts with key, without the key.
+std::string proc_field(pid_t pid, const char *file, const std::string &key)
+{
+    std::ifstream lines("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return line.substr(key.size());
+        }
+    }
+    return {};
+}
+
+long bytes_read(pid_t pid)
+{
+    return std::strtol(proc_field(pid, "io", "rchar: ").c_str(), nullptr, 10);
+}
+
+// No signal waits to be handled: one sent has interrupted the read it came in.
+bool no_signal_pending(pid_t pid)
+{
+    const auto none = [&](const char *key) {
+        return proc_field(pid, "status", key).find_first_not_of("0\t ") == std::string::npos;
+    };
+    return none("SigPnd:") && none("ShdPnd:");
+}
+
+// Blocked in a read of standard input, with no signal waiting to be handled.
+bool waiting_for_input(pid_t pid)
+{
+    return reading_stdin(pid) && no_signal_pending(pid);
+}
+
+// Waits until the child waits for input and has read at least least bytes.
+bool wait_for_read(pid_t pid, long least)
+{
+    for (int waited = 0; waited < give_up_ms; ++waited) {
+        if (bytes_read(pid) >= least && waiting_for_input(pid)) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+class InterruptedTerminalRead : public testing::TestWithParam<terminal_case> {
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::ifstream("/proc/self/syscall") || bytes_read(getpid()) == 0) {
+            GTEST_SKIP()
+                << "/proc/<pid>/syscall and io are needed to see a child blocked in its read";
+        }
+    }
+};
+
+TEST_P(InterruptedTerminalRead, KeepsTheBytesReadAndEndsAsItsVariantSays)
+{
+    const terminal_case &c = GetParam();
+    harness::terminal_session session(c.program, {"signal"});
+    const pid_t pid = session.pid();
+    ASSERT_TRUE(wait_for_read(pid, 0));
+    const long before = bytes_read(pid);
+    session.send(c.before);
+    const long typed = static_cast<long>(std::string_view(c.before).find('\x04'));
+    ASSERT_TRUE(wait_for_read(pid, before + (typed > 0 ? typed : 0)));
+    kill(pid, SIGALRM);
+    // Input typed before the signal is handled would be read first.
+    for (int waited = 0; waited < give_up_ms && !no_signal_pending(pid); ++waited) {
+        usleep(1000);
+    }
+    if (c.status == 0) {
+        ASSERT_TRUE(wait_for_read(pid, 0)) << "no read after the signal";
+        session.send(c.after);
+    }
+    const outcome result = session.finish();
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, InterruptedTerminalRead, testing::ValuesIn(terminal_cases),
+                         [](const testing::TestParamInfo<terminal_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace

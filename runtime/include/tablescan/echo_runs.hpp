@@ -11,6 +11,7 @@
 #include "internal.h"
 #include "output.hpp"
 #include "scanner_definition.hpp"
+#include "state_access.hpp"
 #include "table_set.hpp"
 
 namespace tablescan::detail {
@@ -42,8 +43,8 @@ inline constexpr std::array<std::uint8_t, 256> echo_runs = echo_run_bytes<S>();
 // Writes the run of one-byte echoed tokens that starts at cp and counts their lines; returns
 // the end of the run. The token loop leaves the rest of the last token's set-up undone until
 // something could read it (design comment in token_loop.hpp).
-template <scanner S>
-[[gnu::noinline]] char *echo_run(char *cp)
+template <scanner S, class St>
+[[gnu::noinline]] char *echo_run(St st, char *cp)
 {
     constexpr const auto &run = echo_runs<S>;
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
@@ -52,8 +53,8 @@ template <scanner S>
         weight += kind;
     }
     char *const end = cp + (p - reinterpret_cast<const unsigned char *>(cp));
-    yylineno += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));
-    write_bytes(cp, static_cast<std::size_t>(end - cp), yyout);
+    st.lineno() += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));
+    write_bytes(cp, static_cast<std::size_t>(end - cp), st.out());
     return end;
 }
 

@@ -38,7 +38,7 @@ enum {
 
 /* Matching state. */
 extern char *yy_c_buf_p;   /* scan position inside the current buffer */
-extern char yy_hold_char;  /* the byte that the 0 written after the token displaced */
+extern char yy_hold_char;  /* the byte that belongs at yy_c_buf_p, where a 0 may stand */
 extern int32_t yy_n_chars; /* number of valid bytes in the current buffer */
 extern int32_t yy_init;    /* 1 once the first yylex call has set the runtime up */
 extern int32_t yy_start;   /* start state: 1 + 2 * start condition */
@@ -68,9 +68,8 @@ void yy_init_buffer(yy_buffer_state *buffer, FILE *stream);
 void yy_load_buffer_state(void);
 void yyensure_buffer_stack(void);
 /* Refill: keeps the pending text, reads more and tells the caller how to go on (one of the
- * REFILL_ outcomes). A block read
- * that an interruption ended before any byte arrived is retried when retry_interrupted is
- * nonzero, and fatal otherwise. */
+ * REFILL_ outcomes). A read, a block or a terminal's line, that an interruption ended before any
+ * byte arrived is made again when retry_interrupted is nonzero, and fatal otherwise. */
 int32_t yy_get_next_buffer(int retry_interrupted);
 
 /* Copies exactly count bytes, 0 bytes included; adds no terminator. */

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "scanner.h"
+#include "state_access.hpp"
 
 #if defined(__GLIBC__) && !defined(TABLESCAN_PORTABLE_OUTPUT) && !defined(TABLESCAN_REFERENCE_LOOP)
 #define TABLESCAN_GLIBC_OUTPUT_ 1
@@ -18,6 +19,14 @@
 #endif
 
 namespace tablescan {
+
+// The two ways of writing are two sets of definitions, each in a namespace of its own, so that
+// translation units built with different settings and linked into one program keep theirs.
+#if defined(TABLESCAN_GLIBC_OUTPUT_)
+inline namespace output_into_stream_buffer {
+#else
+inline namespace output_through_fwrite {
+#endif
 
 [[gnu::always_inline]] inline void write_bytes(const char *bytes, std::size_t count, FILE *stream)
 {
@@ -47,18 +56,21 @@ template <std::size_t N>
 #endif
 }
 
-// yy_echo, inlined for rule actions: one write of the token, kept text included, to yyout.
-[[gnu::always_inline]] inline void echo()
+// yy_echo, inlined for rule actions: one write of the token, kept text included, to yyout, of
+// the scanner that st names.
+template <class St = process_wide>
+[[gnu::always_inline]] inline void echo(St st = St{})
 {
 #if defined(TABLESCAN_GLIBC_OUTPUT_)
-    if (yyleng == 1) {
-        (void)putc_unlocked(yytext[0], yyout);
+    if (st.leng() == 1) {
+        (void)putc_unlocked(st.text()[0], st.out());
         return;
     }
 #endif
-    write_bytes(yytext, static_cast<std::size_t>(yyleng), yyout);
+    write_bytes(st.text(), static_cast<std::size_t>(st.leng()), st.out());
 }
 
+}  // namespace output_into_stream_buffer or output_through_fwrite
 }  // namespace tablescan
 
 #undef TABLESCAN_GLIBC_OUTPUT_

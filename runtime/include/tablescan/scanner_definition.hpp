@@ -12,7 +12,10 @@
 // or std::nullopt, lets the token loop go on with the next token; a value ends yylex with it.
 // tablescan::echo_token declares an action that is exactly an echo of the token: the token loop
 // may then write a run of one-byte tokens of such rules with one write, since nothing between
-// them could tell the difference.
+// them could tell the difference. tablescan::leaves_scan_state(action) declares an action that
+// neither moves the scan position nor pushes back, reads or keeps bytes, switches buffers or
+// changes the start state (one that only counts, say): after a word of its rule the token loop
+// goes on without reading the scan state again. Builds without NDEBUG check the declaration.
 //
 // A scanner whose rules share one action may declare instead
 //
@@ -31,13 +34,14 @@
 
 #include "output.hpp"
 #include "scanner.h"
+#include "state_access.hpp"
 #include "table_set.hpp"
 
 namespace tablescan {
 
 // The two points in which the runtimes of different programs differ, fixed when one is built.
 struct runtime_variant {
-    bool retry_interrupted_reads;  // a block read interrupted before any byte arrived is read again
+    bool retry_interrupted_reads;  // a read interrupted before any byte arrived is made again
     int input_end;                 // what input() returns at the end of input
 };
 
@@ -48,12 +52,42 @@ inline constexpr runtime_variant interruption_is_retried{true, 0};
 struct echo_token_action {};
 inline constexpr echo_token_action echo_token{};
 
+// The declaration of an action that leaves the scan state as the token's set-up stored it.
+template <class F>
+struct scan_state_left_alone {
+    F action;
+};
+
+template <class F>
+constexpr scan_state_left_alone<F> leaves_scan_state(F action)
+{
+    return {action};
+}
+
+namespace detail {
+
+template <class T>
+struct is_left_alone : std::false_type {
+};
+template <class F>
+struct is_left_alone<scan_state_left_alone<F>> : std::true_type {
+};
+
+}  // namespace detail
+
 // The actions of rules 1 to sizeof...(A), in order.
 template <class... A>
 struct rule_set {
     std::tuple<A...> actions;
 
     static constexpr int count = static_cast<int>(sizeof...(A));
+
+    // Whether the rule's action is declared with leaves_scan_state.
+    static constexpr bool leaves_scan_state(int rule)
+    {
+        constexpr bool left_alone[] = {false, detail::is_left_alone<A>::value...};
+        return rule >= 1 && rule <= count && left_alone[rule];
+    }
 
     // Whether the rule's action is declared as echo_token.
     static constexpr bool echoes(int rule)
@@ -91,12 +125,15 @@ concept has_one_action = requires(int rule) {
 // clang-format on
 
 // Runs one declared action.
-template <class A>
-[[gnu::always_inline]] inline std::optional<int> run_declared(const A &action, int rule)
+template <class A, class St = process_wide>
+[[gnu::always_inline]] inline std::optional<int> run_declared(const A &action, int rule,
+                                                              St st = St{})
 {
     if constexpr (std::is_same_v<A, echo_token_action>) {
-        echo();
+        echo(st);
         return std::nullopt;
+    } else if constexpr (is_left_alone<A>::value) {
+        return run_declared(action.action, rule, st);
     } else {
         const auto call = [&] {
             if constexpr (std::is_invocable_v<const A &, int>) {
@@ -114,17 +151,16 @@ template <class A>
     }
 }
 
-template <class Set, std::size_t... I>
-[[gnu::always_inline]] inline std::optional<int> run_rule(const Set &set, int rule,
+// Runs the action declared for rule. The token loops dispatch rules 1 to num_rules only, and
+// rules_match_tables, asserted by both, makes that the number declared: one of them is found.
+template <class Set, class St, std::size_t... I>
+[[gnu::always_inline]] inline std::optional<int> run_rule(const Set &set, St st, int rule,
                                                           std::index_sequence<I...>)
 {
     std::optional<int> result;
-    const bool found = ((rule == static_cast<int>(I) + 1 &&
-                         ((result = run_declared(std::get<I>(set.actions), rule)), true)) ||
-                        ...);
-    if (!found) {
-        yy_fatal_error(no_action_found);
-    }
+    (void)((rule == static_cast<int>(I) + 1 &&
+            ((result = run_declared(std::get<I>(set.actions), rule, st)), true)) ||
+           ...);
     return result;
 }
 
@@ -141,11 +177,11 @@ concept scanner = table_set<typename S::tables> &&
 namespace detail {
 
 // Runs the action of rule 1 to num_rules.
-template <scanner S>
-[[gnu::always_inline]] inline std::optional<int> dispatch(int rule)
+template <scanner S, class St>
+[[gnu::always_inline]] inline std::optional<int> dispatch(St st, int rule)
 {
     if constexpr (declares_rules<S>) {
-        return run_rule(S::rules, rule, std::make_index_sequence<S::rules.count>{});
+        return run_rule(S::rules, st, rule, std::make_index_sequence<S::rules.count>{});
     } else {
         return S::action(rule);
     }
@@ -153,30 +189,27 @@ template <scanner S>
 
 // Runs the action of rule 1 to num_rules into result; returns true when that action is declared
 // as echo_token, so that the token loop knows it changed nothing but the output.
-template <class Set, std::size_t... I>
-[[gnu::always_inline]] inline bool run_rule_telling_echo(const Set &set, int rule,
+template <class Set, class St, std::size_t... I>
+[[gnu::always_inline]] inline bool run_rule_telling_echo(const Set &set, St st, int rule,
                                                          std::optional<int> &result,
                                                          std::index_sequence<I...>)
 {
     bool echoed = false;
-    const bool found =
-        ((rule == static_cast<int>(I) + 1 &&
-          ((result = run_declared(std::get<I>(set.actions), rule)),
-           (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
-                                    echo_token_action>),
-           true)) ||
-         ...);
-    if (!found) {
-        yy_fatal_error(no_action_found);
-    }
+    (void)((rule == static_cast<int>(I) + 1 &&
+            ((result = run_declared(std::get<I>(set.actions), rule, st)),
+             (echoed = std::is_same_v<std::remove_cvref_t<decltype(std::get<I>(set.actions))>,
+                                      echo_token_action>),
+             true)) ||
+           ...);
     return echoed;
 }
 
-template <scanner S>
-[[gnu::always_inline]] inline bool dispatch_telling_echo(int rule, std::optional<int> &result)
+template <scanner S, class St>
+[[gnu::always_inline]] inline bool dispatch_telling_echo(St st, int rule,
+                                                         std::optional<int> &result)
 {
     if constexpr (declares_rules<S>) {
-        return run_rule_telling_echo(S::rules, rule, result,
+        return run_rule_telling_echo(S::rules, st, rule, result,
                                      std::make_index_sequence<S::rules.count>{});
     } else {
         result = S::action(rule);
@@ -190,6 +223,17 @@ constexpr bool echoes(int rule)
 {
     if constexpr (declares_rules<S>) {
         return S::rules.echoes(rule);
+    } else {
+        return false;
+    }
+}
+
+// Whether the rule's action is declared to leave the scan state alone.
+template <scanner S>
+constexpr bool leaves_scan_alone(int rule)
+{
+    if constexpr (declares_rules<S>) {
+        return S::rules.leaves_scan_state(rule);
     } else {
         return false;
     }

@@ -5,13 +5,22 @@
 // tablescan::input<its_scanner>(). lex is the fast loop below, or the reference loop
 // (reference_loop.hpp) in a build with TABLESCAN_REFERENCE_LOOP defined; fast_loop and
 // reference_loop can also be called by name, as the differential tests do.
+//
+// Both loops, character input and the buffer operations are written once over a state access
+// (state_access.hpp): the process-wide scanner's is the named variables of scanner.h and
+// internal.h, a scanner object's its members. Both loops set every token up through the one
+// set-up of token_set_up.hpp; the fast paths below are its parameters (set_up_paths), known when
+// compiled, and the reference loop takes its plain path. The state that the loop keeps between
+// two reads of the variables is one record, scan_state, handed to every step of a scan.
 #ifndef TABLESCAN_TOKEN_LOOP_HPP
 #define TABLESCAN_TOKEN_LOOP_HPP
 
+#include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "character_input.hpp"
 #include "dense_automaton.hpp"
@@ -21,7 +30,9 @@
 #include "output.hpp"
 #include "reference_loop.hpp"
 #include "scanner_definition.hpp"
+#include "state_access.hpp"
 #include "table_set.hpp"
+#include "token_set_up.hpp"
 #include "walk.hpp"
 
 namespace tablescan {
@@ -42,14 +53,20 @@ namespace tablescan {
 // input has ended); either way the state is recomputed from the token's start.
 //
 // Invariants of both loops:
-//  - Between scans the current buffer holds a 0 byte at yy_c_buf_p in place of yy_hold_char;
-//    every scan and every byte-level service first puts the held byte back.
+//  - Between scans yy_hold_char is the byte that belongs at yy_c_buf_p. The buffer holds there
+//    the 0 that the last token's set-up wrote, or the byte itself: input() leaves its 0 on the
+//    byte it took, before yy_c_buf_p, and an echoed token whose set-up is left undone (12)
+//    writes none. Every scan and every byte-level service first puts the held byte back, which
+//    is right either way.
 //  - yytext holds the kept text in its first yy_prev_more_offset bytes, then the match, then 0.
 //  - The valid bytes of the current buffer are followed by two 0 bytes, the sentinel. A walk
 //    that meets a 0 byte reads at most one byte more, so it never runs past the sentinel.
 //  - The state stack is never written past its end: a walk that fills it goes on without
-//    pushing, and any state it then enters that accepts ends the process (the token would be
-//    far over YYLMAX); otherwise the fall-back starts from the stack's top.
+//    pushing, and any state it then enters that accepts a rule ends the process (the token
+//    would be far over YYLMAX); otherwise the fall-back starts from the stack's top. A 0 byte
+//    met there is a real NUL, crossed with the NUL class, or the end of the input, where the
+//    walk stops; a refill cannot be followed past the stack, and ends the process as a full
+//    buffer does.
 //
 // The speed-ups of this loop, each exact for the reason given:
 //  1. A dense automaton (dense_automaton.hpp): next[state][byte] and nul_next[state] hold the
@@ -122,13 +139,13 @@ namespace tablescan {
 //     held byte is not 0, and calls the plain function otherwise. Invariant: a held byte other
 //     than 0 is no sentinel, so the plain function would make no refill and only the stores
 //     made inline (the 0 in its place, the next byte held, the position, the line count).
-// 15. After a word's action the scan goes on from the locals (10) when the compiler proves that
-//     the action left the scan position, the held byte and the kept text's length as the set-up
-//     stored them (__builtin_constant_p of the comparison, true only where the action's every
-//     store is in view and none of them can reach those variables), and the start state
-//     compares equal. Invariant: reading them again would give exactly those locals. Where the
-//     compiler cannot prove it (an action that calls out, or writes through a pointer) the
-//     comparison folds away unused and the loop reads the state again, as before.
+// 15. After a word's action the scan goes on from the locals (10) when the rule's action is
+//     declared with leaves_scan_state (scanner_definition.hpp): it moves no byte, switches no
+//     buffer and changes no start condition, so the scan position, the held byte, the kept
+//     text's length and the start state are as the set-up stored them and the loop read them.
+//     Invariant: reading them again would give exactly those locals. The declaration is a
+//     constant of the scanner, so the path is chosen when compiled; builds without NDEBUG
+//     check it after every such action.
 // 16. The block compares of skips over byte ranges known when compiled (walk.hpp, 3 and 11)
 //     test a range with an addition and one signed compare: byte - low <= width unsigned is
 //     byte + (0x80 - low) <= width - 128 signed. Two ranges, the second the first with one bit
@@ -138,166 +155,13 @@ namespace tablescan {
 
 namespace detail {
 
-// Copies a match and its terminating 0 into yytext; short matches without a library call.
-[[gnu::always_inline]] inline void copy_token(char *text, const char *bytes, std::ptrdiff_t length)
-{
-    if (length == 1) {
-        text[0] = bytes[0];
-    } else if (length < 16) {
-        for (std::ptrdiff_t i = 0; i < length; ++i) {
-            text[i] = bytes[i];
-        }
-    } else {
-        std::memcpy(text, bytes, static_cast<std::size_t>(length));
-    }
-    text[length] = '\0';
-}
-
-// Newlines among the bytes of a match.
-inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
-{
-    int32_t lines = 0;
-    for (std::ptrdiff_t i = 0; i < length; ++i) {
-        lines += text[i] == '\n';
-    }
-    return lines;
-}
-
-// The end-of-buffer action's number.
-template <table_set T>
-inline constexpr int end_of_buffer_action = T::num_rules + 1;
-
-// The end-of-buffer match of a walk that has read pending bytes of an unfinished token behind
-// kept bytes of kept text, more than the token text holds. The token the walk ends with is at
-// least its longest accepted prefix so far, so the process ends now if that prefix is over the
-// limit; otherwise the walk goes on after the refill and the token's own set-up decides, so
-// that where a read ended never does. The state stack at sp holds the end-of-buffer state; each
-// state below it that accepts nothing stands for one byte, since the walk pushes one state per
-// byte except over runs of an accepting state. The walk's bytes are recomputed onto the stack
-// after the refill, so a walk too long for it ends the process too.
-template <table_set T>
-[[gnu::noinline]] void check_unfinished_token(const int32_t *sp, std::ptrdiff_t pending,
-                                              int32_t kept)
-{
-    const auto &a = automaton<T>();
-    if (pending > YY_STATE_STACK_ENTRIES - 3) {
-        yy_fatal_error(token_too_large);
-    }
-    std::ptrdiff_t accepted = pending;
-    for (const int32_t *state = sp - 1; state > yy_state_buf; --state, --accepted) {
-        if (a.first_action[static_cast<std::size_t>(*state)] != 0) {
-            break;
-        }
-    }
-    if (accepted > YYLMAX - 1 - kept) {
-        yy_fatal_error(token_too_large);
-    }
-}
-
-// A match longer than the token text holds behind kept bytes. Only an end-of-buffer match may
-// be: its final 0 byte is not text of the token, and check_unfinished_token decides whether the
-// token can still fit. Returns how many bytes to copy; nothing reads them before the next match.
-template <table_set T>
-[[gnu::noinline]] std::ptrdiff_t text_of_long_match(const int32_t *sp, std::ptrdiff_t length,
-                                                    int32_t kept, int action)
-{
-    if (action != end_of_buffer_action<T>) {
-        yy_fatal_error(token_too_large);
-    }
-    if (length - 1 > YYLMAX - 1 - kept) {
-        check_unfinished_token<T>(sp, length - 1, kept);
-    }
-    return YYLMAX - 1 - kept;
-}
-
 // The end of the current buffer's valid bytes and sentinel, or bp when there is no current
 // buffer, so that no block is then read.
-[[gnu::always_inline]] inline const char *current_valid_end(const char *bp)
+template <class St>
+[[gnu::always_inline]] inline const char *current_valid_end(St st, const char *bp)
 {
-    const yy_buffer_state *const buffer = yy_current_buffer();
-    return buffer != nullptr ? buffer->chars + yy_n_chars + 2 : bp;
-}
-
-// What every token set-up stores once yytext holds the token: the token of length bytes from bp
-// to cp, behind kept bytes of kept text, terminated in the buffer with held, the byte at cp,
-// kept aside; accepting is the state whose accept list gave the action.
-template <table_set T>
-[[gnu::always_inline]] inline void store_token(char *bp, char *cp, char held, int accepting,
-                                               std::ptrdiff_t length, int32_t kept)
-{
-    *cp = '\0';
-    yy_lp = T::yy_accept[static_cast<std::size_t>(accepting)];
-    yy_hold_char = held;
-    yytext_ptr = bp;
-    yyleng = static_cast<int32_t>(length) + kept;
-    yy_prev_more_offset = kept;
-    yy_more_offset = 0;
-    yy_c_buf_p = cp;
-}
-
-// The token set-up of every match: copies the bytes from bp to cp behind the kept text into
-// yytext, terminates the token in the buffer and counts its newlines if its action is a rule
-// whose text can hold one. accepting is the state whose accept list gave the action.
-// one_byte_rule: the caller knows the match is one byte long and its action a rule.
-template <table_set T, bool one_byte_rule>
-[[gnu::always_inline]] inline char set_up_token(char *bp, char *cp, int accepting, int action,
-                                                int32_t kept, const int32_t *sp = nullptr)
-{
-    const std::ptrdiff_t length = one_byte_rule ? 1 : cp - bp;
-    std::ptrdiff_t text_length = length;
-    if (length > YYLMAX - 1 - kept) [[unlikely]] {
-        if constexpr (one_byte_rule) {
-            yy_fatal_error(token_too_large);
-        } else {
-            text_length = text_of_long_match<T>(sp, length, kept, action);
-        }
-    }
-    if (one_byte_rule) {
-        yytext[kept] = *bp;
-        yytext[kept + 1] = '\0';
-    } else if (const char *const valid_end = yy_current_buffer()->chars + yy_n_chars + 2;
-               length < 16 && valid_end - bp >= 16 && kept <= YYLMAX - 16) [[likely]] {
-        std::memcpy(yytext + kept, bp, 16);
-        yytext[kept + length] = '\0';
-    } else {
-        copy_token(yytext + kept, bp, text_length);
-    }
-    const char held = *cp;
-    store_token<T>(bp, cp, held, accepting, length, kept);
-    const auto counts_lines = [action] {
-        return T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
-    };
-    if constexpr (one_byte_rule) {
-        yylineno += *bp == '\n' && counts_lines() ? 1 : 0;
-    } else if (action <= T::num_rules && counts_lines()) {
-        yylineno += length == 1 ? static_cast<int32_t>(*bp == '\n') : count_newlines(bp, length);
-    }
-    return held;
-}
-
-// The token set-up of a match from bp to cp whose action is a rule: set_up_token with the end of
-// the valid bytes known. Returns the held byte.
-template <table_set T>
-[[gnu::always_inline]] inline char set_up_rule_token(char *bp, char *cp, int accepting, int action,
-                                                     int32_t kept, const char *end)
-{
-    const std::ptrdiff_t length = cp - bp;
-    const char held = *cp;
-    // A short token behind little kept text is within the limit.
-    if (length < 16 && kept <= YYLMAX - 16 && end - bp >= 16) [[likely]] {
-        std::memcpy(yytext + kept, bp, 16);
-        yytext[kept + length] = '\0';
-    } else {
-        if (length > YYLMAX - 1 - kept) [[unlikely]] {
-            yy_fatal_error(token_too_large);
-        }
-        copy_token(yytext + kept, bp, length);
-    }
-    store_token<T>(bp, cp, held, accepting, length, kept);
-    if (T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0) {
-        yylineno += count_newlines(bp, length);
-    }
-    return held;
+    const yy_buffer_state *const buffer = st.current_buffer();
+    return buffer != nullptr ? buffer->chars + st.n_chars() + 2 : bp;
 }
 
 // Pops states until one accepts, moving the walk position back one byte for each that does
@@ -326,59 +190,59 @@ struct resumption {
 
 // Recomputes the state from the token's start up to at, where the token goes on, after a refill
 // or at a real NUL.
-template <table_set T>
-resumption resume_at(char *at, resumption::kind how)
+template <table_set T, class St>
+resumption resume_at(St st, char *at, resumption::kind how)
 {
-    yy_c_buf_p = at;
-    const int state = yy_get_previous_state<T>();
-    return {how, state, yytext_ptr, yy_c_buf_p, yy_state_ptr};
+    st.c_buf_p() = at;
+    const int state = yy_get_previous_state<T>(st);
+    return {how, state, st.text_ptr(), st.c_buf_p(), st.state_ptr()};
 }
 
 // The end-of-buffer action, its match set up: the walk met a 0 byte just before cp. Undoes
 // that set-up and tells how the token goes on: past a real NUL with the NUL class, or up to it;
 // after a refill; over the pending bytes that the end of input leaves; or not at all.
-template <scanner S>
-[[gnu::noinline]] resumption end_of_buffer(char *cp)
+template <scanner S, class St>
+[[gnu::noinline]] resumption end_of_buffer(St st, char *cp)
 {
     using T = typename S::tables;
-    const std::ptrdiff_t pending = cp - yytext_ptr - 1;
-    *cp = yy_hold_char;
-    yy_more_offset = yy_prev_more_offset;
-    yyleng -= yy_more_offset;
-    yy_buffer_state *const buffer = yy_current_buffer();
+    const std::ptrdiff_t pending = cp - st.text_ptr() - 1;
+    *cp = st.hold_char();
+    st.more_offset() = st.prev_more_offset();
+    st.leng() -= st.more_offset();
+    yy_buffer_state *const buffer = st.current_buffer();
     if (buffer->status == BUF_NEW) {
         // Adopt a buffer made, flushed or restarted since the last scan, with yyin.
-        yy_n_chars = buffer->length;
-        buffer->source = yyin;
+        st.n_chars() = buffer->length;
+        buffer->source = st.in();
         buffer->status = BUF_NORMAL;
     }
-    if (yy_c_buf_p <= buffer->chars + yy_n_chars) {
-        resumption r = resume_at<T>(yytext_ptr + pending, resumption::walk_on);
-        const int next = yy_try_NUL_trans<T>(r.state);
-        r.sp = yy_state_ptr;
+    if (st.c_buf_p() <= buffer->chars + st.n_chars()) {
+        resumption r = resume_at<T>(st, st.text_ptr() + pending, resumption::walk_on);
+        const int next = yy_try_NUL_trans<T>(st, r.state);
+        r.sp = st.state_ptr();
         if (next != 0) {
-            r.cp = ++yy_c_buf_p;
+            r.cp = ++st.c_buf_p();
             r.state = next;
         } else {
             r.how = resumption::fall_back;
         }
         return r;
     }
-    switch (yy_get_next_buffer(S::variant.retry_interrupted_reads)) {
+    switch (st.get_next_buffer(S::variant.retry_interrupted_reads)) {
     case REFILL_CONTINUE:
-        return resume_at<T>(yytext_ptr + pending, resumption::walk_on);
+        return resume_at<T>(st, st.text_ptr() + pending, resumption::walk_on);
     case REFILL_LAST_MATCH:
-        return resume_at<T>(yy_current_buffer()->chars + yy_n_chars, resumption::fall_back);
+        return resume_at<T>(st, st.current_buffer()->chars + st.n_chars(), resumption::fall_back);
     default:
         return {resumption::end_of_input, 0, nullptr, nullptr, nullptr};
     }
 }
 
 // The action numbers beyond the rules.
-template <table_set T>
-int end_of_file_action()
+template <table_set T, class St>
+int end_of_file_action(St st)
 {
-    return T::num_rules + 2 + (yy_start - 1) / 2;
+    return T::num_rules + 2 + (st.start() - 1) / 2;
 }
 
 // Word states (design comment, 11): a state that accepts a rule and does not stop, with one
@@ -415,36 +279,6 @@ consteval auto word_run_states()
     return runs;
 }
 
-// The set-up of the one-byte echoed token at byte, as set_up_token<T, true> does it from state
-// 1 with no kept text, less the 0 after it: the byte there is in place again.
-template <scanner S>
-[[gnu::noinline]] void finish_echoed_token_at(char *byte)
-{
-    using T = typename S::tables;
-    const auto c = static_cast<unsigned char>(*byte);
-    yytext[0] = *byte;
-    yytext[1] = '\0';
-    yy_lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
-    yy_hold_char = byte[1];
-    yytext_ptr = byte;
-    yyleng = 1;
-    yy_prev_more_offset = 0;
-    yy_c_buf_p = byte + 1;
-}
-
-// echo_runs for scans that cannot start such a run.
-inline constexpr std::array<std::uint8_t, 256> no_echo_runs{};
-
-// Sets the variables as the one-byte echoed token at byte, if any, left them; its set-up was
-// left undone, and the byte after it is in place again.
-template <scanner S>
-[[gnu::always_inline]] inline void finish_echoed_token(char *byte)
-{
-    if (byte != nullptr) {
-        finish_echoed_token_at<S>(byte);
-    }
-}
-
 // The word states of a set expanded when compiled, in order.
 template <table_set T>
 consteval auto word_state_list()
@@ -460,30 +294,35 @@ consteval auto word_state_list()
     return std::pair{list, count};
 }
 
+// echo_runs for scans that cannot start such a run.
+inline constexpr std::array<std::uint8_t, 256> no_echo_runs{};
+
 // Where the scan goes after a token's set-up.
 enum class step { scan_on, read_again, leave };
 
-// The scan state that the token loop keeps in locals (design comment, 10).
-struct scan_state {
-    char *bp;      // the scan position; the byte there is in place
-    char held;     // the byte at bp
-    int32_t kept;  // the length of the kept text
-    char *echoed;  // an echoed one-byte token whose set-up is left undone (12), or null
-};
-
-// Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo
-// lets the scan go on from the locals; any other action makes the loop read the state again,
-// or leave with result.
-template <scanner S>
-[[gnu::always_inline]] inline step run_action(int action, char *cp, char held, scan_state &scan,
-                                              std::optional<int> &result)
+// Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo, or
+// an action declared to leave the scan state alone when after_word, lets the scan go on from
+// the locals; any other action makes the loop read the state again, or leave with result.
+template <scanner S, bool after_word = false, class St>
+[[gnu::always_inline]] inline step run_action(St st, int action, char *cp, char held,
+                                              scan_state &scan, std::optional<int> &result)
 {
     scan.echoed = nullptr;
-    if (dispatch_telling_echo<S>(action, result)) {
+    if (dispatch_telling_echo<S>(st, action, result)) {
         scan.bp = cp;
         scan.held = held;
         scan.kept = 0;
         return step::scan_on;
+    }
+    if constexpr (after_word) {
+        if (!result && leaves_scan_alone<S>(action)) {
+            // The declaration is trusted in optimised builds and checked in the others.
+            assert(st.c_buf_p() == cp && st.hold_char() == held && st.more_offset() == 0);
+            scan.bp = cp;
+            scan.held = held;
+            scan.kept = 0;
+            return step::scan_on;
+        }
     }
     return result ? step::leave : step::read_again;
 }
@@ -491,10 +330,10 @@ template <scanner S>
 // A word from the word state F (11), with no kept text: the bytes that keep its run state from
 // bp + 1 on, then a byte that leads nowhere. The states, the actions and the accept lists are
 // known when compiled. Sets the token up and runs its action, and lets the scan go on from the
-// locals after an action that provably leaves them true (15); false when that byte is 0, and
-// the walk decides.
-template <scanner S, std::size_t F>
-[[gnu::always_inline]] inline bool word_token(const char *end, int start, scan_state &scan,
+// locals after an action declared to leave them true (15); false when that byte is 0, and the
+// walk decides.
+template <scanner S, std::size_t F, class St>
+[[gnu::always_inline]] inline bool word_token(St st, const char *end, scan_state &scan,
                                               std::optional<int> &result, step &next)
 {
     using T = typename S::tables;
@@ -503,8 +342,7 @@ template <scanner S, std::size_t F>
     char *const bp = scan.bp;
     char *const cp = reinterpret_cast<char *>(const_cast<unsigned char *>(skip_run_of<T, R, false>(
         reinterpret_cast<unsigned char *>(bp + 1), reinterpret_cast<const unsigned char *>(end))));
-    const char held = *cp;
-    if (held == '\0') [[unlikely]] {
+    if (*cp == '\0') [[unlikely]] {
         return false;
     }
     const bool one_byte = cp == bp + 1;
@@ -514,70 +352,40 @@ template <scanner S, std::size_t F>
     constexpr int lp_R = T::yy_accept[R];
     constexpr bool lines_F = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_F)] != 0;
     constexpr bool lines_R = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_R)] != 0;
-    const std::ptrdiff_t length = cp - bp;
-    // A short token is copied as a block when the bytes after bp + 1 hold one, as the skip
-    // tested first.
-    if (length < 16 && end - (bp + 1) >= 16) [[likely]] {
-        std::memcpy(yytext, bp, 16);
-        yytext[length] = '\0';
-    } else {
-        if (length > YYLMAX - 1) [[unlikely]] {
-            finish_echoed_token<S>(scan.echoed);
-            yy_fatal_error(token_too_large);
-        }
-        copy_token(yytext, bp, length);
-    }
-    *cp = '\0';
-    yy_lp = one_byte ? lp_F : lp_R;
-    yy_hold_char = held;
-    yytext_ptr = bp;
-    yyleng = static_cast<int32_t>(length);
-    yy_prev_more_offset = 0;
-    yy_more_offset = 0;
-    yy_c_buf_p = cp;
-    if constexpr (lines_F || lines_R) {
-        if (one_byte ? lines_F : lines_R) {
-            yylineno += count_newlines(bp, length);
-        }
-    }
+    constexpr set_up_paths paths{.rule = true, .word = true};
+    const char held = set_up_token<paths, T>(
+        st, {bp, cp, 0, one_byte ? lp_F : lp_R, one_byte ? action_F : action_R,
+             (one_byte ? lines_F : lines_R) ? 1 : 0, end, nullptr, scan.echoed});
     if constexpr (action_F == action_R) {
-        next = run_action<S>(action_F, cp, held, scan, result);
+        next = run_action<S, true>(st, action_F, cp, held, scan, result);
+    } else if (one_byte) {
+        next = run_action<S, true>(st, action_F, cp, held, scan, result);
     } else {
-        next = run_action<S>(one_byte ? action_F : action_R, cp, held, scan, result);
-    }
-    // An action that the compiler sees leave the scan state as the set-up stored it (15).
-    const bool unchanged = (yy_c_buf_p == cp) & (yy_hold_char == held) & (yy_more_offset == 0);
-    if (next == step::read_again && __builtin_constant_p(unchanged) && unchanged &&
-        yy_start == start) {
-        scan.bp = cp;
-        scan.held = held;
-        scan.kept = 0;
-        next = step::scan_on;
+        next = run_action<S, true>(st, action_R, cp, held, scan, result);
     }
     return true;
 }
 
-template <scanner S, std::size_t... I>
+template <scanner S, class St, std::size_t... I>
 [[gnu::always_inline]] inline bool
-word_tokens([[maybe_unused]] int first, [[maybe_unused]] const char *end,
-            [[maybe_unused]] int start, [[maybe_unused]] scan_state &scan,
-            [[maybe_unused]] std::optional<int> &result, [[maybe_unused]] step &next,
-            std::index_sequence<I...>)
+word_tokens([[maybe_unused]] St st, [[maybe_unused]] int first, [[maybe_unused]] const char *end,
+            [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
+            [[maybe_unused]] step &next, std::index_sequence<I...>)
 {
     [[maybe_unused]] constexpr auto words = word_state_list<typename S::tables>().first;
-    return ((first == words[I] && word_token<S, words[I]>(end, start, scan, result, next)) || ...);
+    return ((first == words[I] && word_token<S, words[I]>(st, end, scan, result, next)) || ...);
 }
 
 // Sets up and runs a word when first is a word state; false otherwise, or when the walk must
 // decide.
-template <scanner S>
-[[gnu::always_inline]] inline bool word(int first, const char *end, int start, scan_state &scan,
+template <scanner S, class St>
+[[gnu::always_inline]] inline bool word(St st, int first, const char *end, scan_state &scan,
                                         std::optional<int> &result, step &next)
 {
     using T = typename S::tables;
     if constexpr (dense_automaton<T>::when_compiled) {
         constexpr std::size_t count = word_state_list<T>().second;
-        return word_tokens<S>(first, end, start, scan, result, next,
+        return word_tokens<S>(st, first, end, scan, result, next,
                               std::make_index_sequence<count>{});
     } else {
         return false;
@@ -595,44 +403,48 @@ struct matched {
 // Matches a token whose first byte, at bp, led from the start state into state first: walks,
 // falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
 // kept is the length of the kept text, end the end of the valid bytes and sentinel.
-template <scanner S>
-[[gnu::always_inline]] inline matched match(char *bp, int start, int first, int32_t kept,
+template <scanner S, class St>
+[[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
                                             const char *end)
 {
     using T = typename S::tables;
     char *cp = bp + 1;
-    int32_t *sp = yy_state_buf;
+    int32_t *sp = st.state_buf();
     *sp++ = start;
     *sp++ = first;
-    if (yy_n_chars <= YY_STATE_STACK_ENTRIES - 3) [[likely]] {
-        walk<T, true>(first, cp, sp, end);
+    if (st.n_chars() <= st.state_stack_entries() - 3) [[likely]] {
+        walk<T, true>(st, first, cp, sp, end);
     } else {
-        walk<T, false>(first, cp, sp, end);
+        walk<T, false>(st, first, cp, sp, end);
     }
     int accepting = fall_back<T>(cp, sp);
     int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
+    const auto lp = [&] { return T::yy_accept[static_cast<std::size_t>(accepting)]; };
     if (action != end_of_buffer_action<T>) [[likely]] {
-        const char held = set_up_rule_token<T>(bp, cp, accepting, action, kept, end);
+        constexpr set_up_paths paths{.rule = true};
+        const char held =
+            set_up_token<paths, T>(st, {bp, cp, kept, lp(), action, -1, end, nullptr, nullptr});
         return {action, cp, held, false};
     }
     for (;;) {
-        set_up_token<T, false>(bp, cp, accepting, action, yy_more_offset, sp);
+        const char held = set_up_token<set_up_paths{}, T>(
+            st, {bp, cp, st.more_offset(), lp(), action, -1, nullptr, sp, nullptr});
         if (action != end_of_buffer_action<T>) {
-            return {action, cp, yy_hold_char, true};
+            return {action, cp, held, true};
         }
-        const resumption r = end_of_buffer<S>(cp);
+        const resumption r = end_of_buffer<S>(st, cp);
         if (r.how == resumption::end_of_input) {
-            if (!scanning_is_over(switch_flag::cleared_first)) {
+            if (!scanning_is_over(st, switch_flag::cleared_first)) {
                 return {0, nullptr, 0, true};
             }
-            yy_c_buf_p = yytext_ptr;
-            return {end_of_file_action<T>(), nullptr, 0, true};
+            st.c_buf_p() = st.text_ptr();
+            return {end_of_file_action<T>(st), nullptr, 0, true};
         }
         bp = r.bp;
         cp = r.cp;
         sp = r.sp;
         if (r.how == resumption::walk_on) {
-            walk<T, false>(r.state, cp, sp, current_valid_end(cp));
+            walk<T, false>(st, r.state, cp, sp, current_valid_end(st, cp));
         }
         accepting = fall_back<T>(cp, sp);
         action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
@@ -641,9 +453,9 @@ template <scanner S>
 
 }  // namespace detail
 
-// The fast token loop.
-template <scanner S>
-int fast_loop()
+// The fast token loop over the scanner state that st names.
+template <scanner S, class St = process_wide>
+int fast_loop(St st = St{})
 {
     using T = typename S::tables;
     static_assert(verify_table_set<T>());
@@ -652,19 +464,19 @@ int fast_loop()
     prepare_automaton<T>();
     const auto &a = automaton<T>();
 
-    if (yy_init == 0) [[unlikely]] {
-        yy_enter_scanner();
+    if (st.init() == 0) [[unlikely]] {
+        st.enter_scanner();
     }
     for (;;) {
         // At entry and after an action: what an action may change is read again.
-        char *bp = yy_c_buf_p;
+        char *bp = st.c_buf_p();
         if (bp == nullptr) [[unlikely]] {
             // No current buffer: embedding code or an action deleted it.
-            yy_enter_scanner();
-            bp = yy_c_buf_p;
+            st.enter_scanner();
+            bp = st.c_buf_p();
         }
-        detail::scan_state scan{bp, yy_hold_char, yy_more_offset, nullptr};
-        const int start = yy_start;
+        detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
+        const int start = st.start();
         const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
         for (;;) {
             // Start a scan.
@@ -678,12 +490,12 @@ int fast_loop()
                 if (const std::uint8_t kind = echoes[static_cast<unsigned char>(scan.held)];
                     kind != 0) {
                     if (run[static_cast<unsigned char>(scan.bp[1])] == 0) {
-                        yylineno += kind >> 1;
-                        put_byte(scan.held, yyout);
+                        st.lineno() += kind >> 1;
+                        put_byte(scan.held, st.out());
                         scan.echoed = scan.bp;
                         ++scan.bp;
                     } else {
-                        scan.bp = detail::echo_run<S>(scan.bp);
+                        scan.bp = detail::echo_run<S>(st, scan.bp);
                         scan.echoed = scan.bp - 1;
                     }
                     // The run is as long as it goes: the next byte starts another kind of
@@ -698,19 +510,22 @@ int fast_loop()
                 // Never over the limit after an echoed token, which leaves no kept text.
                 const int action = a.first_action[static_cast<std::size_t>(first)];
                 char *const cp = scan.bp + 1;
-                const char held =
-                    detail::set_up_token<T, true>(scan.bp, cp, first, action, scan.kept);
-                next = detail::run_action<S>(action, cp, held, scan, result);
-            } else if (scan.kept != 0 || !detail::word<S>(first, detail::current_valid_end(scan.bp),
-                                                          start, scan, result, next)) {
-                detail::finish_echoed_token<S>(scan.echoed);
-                if (yy_state_buf == nullptr) [[unlikely]] {
+                constexpr detail::set_up_paths paths{.one_byte_rule = true, .rule = true};
+                const char held = detail::set_up_token<paths, T>(
+                    st, {scan.bp, cp, scan.kept, T::yy_accept[static_cast<std::size_t>(first)],
+                         action, -1, nullptr, nullptr, nullptr});
+                next = detail::run_action<S>(st, action, cp, held, scan, result);
+            } else if (scan.kept != 0 ||
+                       !detail::word<S>(st, first, detail::current_valid_end(st, scan.bp), scan,
+                                        result, next)) {
+                detail::finish_echoed_token<T>(st, scan.echoed);
+                if (st.state_buf() == nullptr) [[unlikely]] {
                     // Torn down by an action: set up afresh and scan again.
-                    yy_enter_scanner();
+                    st.enter_scanner();
                     break;
                 }
-                const detail::matched m = detail::match<S>(scan.bp, start, first, scan.kept,
-                                                           detail::current_valid_end(scan.bp));
+                const detail::matched m = detail::match<S>(st, scan.bp, start, first, scan.kept,
+                                                           detail::current_valid_end(st, scan.bp));
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on
@@ -718,9 +533,9 @@ int fast_loop()
                     if (m.action == T::num_rules + 2) {
                         return 0;  // the end-of-file action of start condition 0
                     }
-                    yy_fatal_error(detail::no_action_found);
+                    st.fail(detail::no_action_found);
                 }
-                next = detail::run_action<S>(m.action, m.cp, m.held, scan, result);
+                next = detail::run_action<S>(st, m.action, m.cp, m.held, scan, result);
                 if (m.resumed && next == detail::step::scan_on) {
                     // A refill may have moved the buffer: everything is read again.
                     next = detail::step::read_again;
@@ -737,15 +552,25 @@ int fast_loop()
     }
 }
 
+// The token loop of the build's setting; each setting's lex lives in a namespace of its own, so
+// that translation units built with either keep theirs in one program.
+#if defined(TABLESCAN_REFERENCE_LOOP)
+inline namespace lex_reference_loop {
 template <scanner S>
 int lex()
 {
-#if defined(TABLESCAN_REFERENCE_LOOP)
     return reference_loop<S>();
-#else
-    return fast_loop<S>();
-#endif
 }
+}  // namespace lex_reference_loop
+#else
+inline namespace lex_fast_loop {
+template <scanner S>
+int lex()
+{
+    return fast_loop<S>();
+}
+}  // namespace lex_fast_loop
+#endif
 
 }  // namespace tablescan
 

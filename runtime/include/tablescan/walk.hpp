@@ -14,42 +14,43 @@
 #endif
 
 #include "dense_automaton.hpp"
+#include "end_of_input.hpp"
 #include "internal.h"
+#include "state_access.hpp"
 #include "table_set.hpp"
+#include "token_set_up.hpp"
 
 namespace tablescan::detail {
 
-inline constexpr const char *token_too_large = "token too large, exceeds YYLMAX";
-
 // Recomputes the state and the state stack from yytext_ptr up to yy_c_buf_p, after a refill or
 // at a real NUL. A 0 byte in that range is a real NUL and takes the NUL class.
-template <table_set T>
-int yy_get_previous_state()
+template <table_set T, class St>
+int yy_get_previous_state(St st)
 {
     const auto &a = automaton<T>();
-    int state = yy_start;
-    int32_t *sp = yy_state_buf;
+    int state = st.start();
+    int32_t *sp = st.state_buf();
     *sp++ = state;
-    for (const char *p = yytext_ptr; p < yy_c_buf_p; ++p) {
+    for (const char *p = st.text_ptr(); p < st.c_buf_p(); ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         state = byte != 0 ? a.next[static_cast<std::size_t>(state)][byte]
                           : a.nul_next[static_cast<std::size_t>(state)];
         *sp++ = state;
     }
-    yy_state_ptr = sp;
+    st.state_ptr() = sp;
     return state;
 }
 
 // The transition on the NUL class from state: 0 if it leads into the jam state, else the next
 // state, which is pushed.
-template <table_set T>
-int yy_try_NUL_trans(int state)
+template <table_set T, class St>
+int yy_try_NUL_trans(St st, int state)
 {
     const int next = automaton<T>().nul_next[static_cast<std::size_t>(state)];
     if (next == T::jam_state) {
         return 0;
     }
-    *yy_state_ptr++ = next;
+    *st.state_ptr()++ = next;
     return next;
 }
 
@@ -237,22 +238,35 @@ skip_filled_run(std::size_t s, const unsigned char *p, const unsigned char *end)
 }
 
 // Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
-// of the stack, without pushing. A state entered here that accepts would make a token of more
-// than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
+// of the stack, without pushing. A state entered here that accepts a rule would make a token of
+// more than the stack's length, far over YYLMAX, so the walk ends the process as setting up that
 // token would; otherwise the fall-back starts from the top of the stack at p, exactly as if the
-// stack had been longer. Returns the walk position for the fall-back.
-template <table_set T>
-[[gnu::noinline]] const unsigned char *walk_past_stack(std::size_t state, const unsigned char *p)
+// stack had been longer. A 0 byte that would lead into the end-of-buffer state is decided here,
+// as the end-of-buffer action would after a longer stack (zero_byte_past_stack): a real NUL is
+// crossed with the NUL class, and the end of the input ends the walk. Returns the walk position
+// for the fall-back.
+template <table_set T, class St>
+[[gnu::noinline]] const unsigned char *walk_past_stack(St st, std::size_t state,
+                                                       const unsigned char *p)
 {
     const auto &a = automaton<T>();
     const unsigned char *const top = p;
     bool accepted_beyond = false;
     do {
-        state = a.next[state][*p++];
+        std::size_t next = a.next[state][*p];
+        if (*p == 0 && a.first_action[next] == T::num_rules + 1) {
+            if (accepted_beyond || zero_byte_past_stack(st, reinterpret_cast<const char *>(p)) ==
+                                       zero_past_stack::end_of_input) {
+                break;
+            }
+            next = a.nul_next[state];
+        }
+        ++p;
+        state = next;
         accepted_beyond = accepted_beyond || a.first_action[state] != 0;
     } while (!a.stops[state]);
     if (accepted_beyond) {
-        yy_fatal_error(token_too_large);
+        st.fail(token_too_large);
     }
     return top;
 }
@@ -263,12 +277,12 @@ template <table_set T>
 // known_to_fit: the caller has established that the stack has room for every byte up to the
 // second sentinel byte, so the walk needs no test of its own.
 // end: the end of the current buffer's valid bytes and sentinel.
-template <table_set T, bool known_to_fit>
-[[gnu::always_inline]] inline void walk(int state, char *&cp, int32_t *&sp, const char *end)
+template <table_set T, bool known_to_fit, class St>
+[[gnu::always_inline]] inline void walk(St st, int state, char *&cp, int32_t *&sp, const char *end)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     int32_t *q = sp;
-    [[maybe_unused]] int32_t *const stack_end = yy_state_buf + YY_STATE_STACK_ENTRIES;
+    [[maybe_unused]] int32_t *const stack_end = st.state_buf() + st.state_stack_entries();
     if constexpr (dense_automaton<T>::has_walk_table) {
         constexpr const auto &a = automaton_of<T>;
         const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
@@ -278,7 +292,7 @@ template <table_set T, bool known_to_fit>
                 if constexpr (!known_to_fit) {
                     if (q == stack_end) [[unlikely]] {
                         cp = const_cast<char *>(reinterpret_cast<const char *>(
-                            walk_past_stack<T>(walk_entry::state_of(entry), p)));
+                            walk_past_stack<T>(st, walk_entry::state_of(entry), p)));
                         sp = q;
                         return;
                     }
@@ -302,7 +316,7 @@ template <table_set T, bool known_to_fit>
             if constexpr (!known_to_fit) {
                 if (q == stack_end) [[unlikely]] {
                     cp = const_cast<char *>(
-                        reinterpret_cast<const char *>(walk_past_stack<T>(current, p)));
+                        reinterpret_cast<const char *>(walk_past_stack<T>(st, current, p)));
                     sp = q;
                     return;
                 }

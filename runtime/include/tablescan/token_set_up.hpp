@@ -1,0 +1,293 @@
+// The token set-up: what every match stores before its action runs, written once for the token
+// loop, the reference loop and the deferred set-up of echoed bytes. Which of its steps a caller
+// has already decided is a parameter known when compiled (set_up_paths).
+#ifndef TABLESCAN_TOKEN_SET_UP_HPP
+#define TABLESCAN_TOKEN_SET_UP_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dense_automaton.hpp"
+#include "internal.h"
+#include "state_access.hpp"
+#include "table_set.hpp"
+
+namespace tablescan::detail {
+
+inline constexpr const char *token_too_large = "token too large, exceeds YYLMAX";
+
+// The end-of-buffer action's number.
+template <table_set T>
+inline constexpr int end_of_buffer_action = T::num_rules + 1;
+
+// The scan state that the token loop keeps in locals between two reads of the state (design
+// comment in token_loop.hpp, 10) and hands to every step of a scan. The start state is read
+// with it but kept apart, in a register of its own.
+struct scan_state {
+    char *bp;      // the scan position; the byte there is in place
+    char held;     // the byte at bp
+    int32_t kept;  // the length of the kept text
+    char *echoed;  // an echoed one-byte token whose set-up is left undone (12), or null
+};
+
+// A match as the set-up takes it.
+struct match_bytes {
+    char *bp;           // the token's first byte in the buffer
+    char *cp;           // the byte after its last
+    int32_t kept;       // the length of the kept text in front of it
+    int32_t lp;         // the accept-list position of the state that gave the action
+    int action;         // a rule, or the end-of-buffer action
+    int lines;          // 1 or 0: its action is a rule whose text can hold a newline or not;
+                        // -1: tell it from the action
+    const char *end;    // the end of the buffer's valid bytes and sentinel (rules only)
+    const int32_t *sp;  // the top of the state stack (end-of-buffer matches)
+    char *echoed;       // an echoed token whose set-up is undone, finished before a failure
+};
+
+// The steps of the set-up that a caller has decided when compiled.
+struct set_up_paths {
+    bool one_byte_rule = false;  // the match is one byte and its action a rule
+    bool rule = false;           // the action is a rule, not the end-of-buffer action
+    bool word = false;           // a word (design comment, 11): no kept text, end known
+    bool echoed = false;         // the one-byte token was echoed: its newline is counted, the
+                                 // byte after it is in place and there is no kept text to drop
+    bool plain = false;          // the reference loop: every byte copied, lines from the text
+};
+
+// Copies a match and its terminating 0 into yytext; short matches without a library call.
+[[gnu::always_inline]] inline void copy_token(char *text, const char *bytes, std::ptrdiff_t length)
+{
+    if (length == 1) {
+        text[0] = bytes[0];
+    } else if (length < 16) {
+        for (std::ptrdiff_t i = 0; i < length; ++i) {
+            text[i] = bytes[i];
+        }
+    } else {
+        std::memcpy(text, bytes, static_cast<std::size_t>(length));
+    }
+    text[length] = '\0';
+}
+
+// Newlines among the bytes of a match.
+inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
+{
+    int32_t lines = 0;
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
+        lines += text[i] == '\n';
+    }
+    return lines;
+}
+
+// Whether the action is a rule whose text can hold a newline.
+template <table_set T>
+[[gnu::always_inline]] constexpr bool counts_lines(int action)
+{
+    return action <= T::num_rules &&
+           T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
+}
+
+// The end-of-buffer match of a walk that has read pending bytes of an unfinished token behind
+// kept bytes of kept text, more than the token text holds. The token the walk ends with is at
+// least its longest accepted prefix so far, so the scan ends now if that prefix is over the
+// limit; otherwise the walk goes on after the refill and the token's own set-up decides, so
+// that where a read ended never does. The state stack at sp holds the end-of-buffer state; each
+// state below it that accepts nothing stands for one byte, since the walk pushes one state per
+// byte except over runs of an accepting state. The pending bytes are recomputed onto the stack
+// after the refill, one state each after the start state, and one more at a real NUL: without
+// runs they fit, since the end-of-buffer state itself was pushed after them. Only a stack with a
+// skipped run in it can stand for more pending bytes; they would not fit, and the scan ends
+// with the token limit's message, even where the run and the tail behind it, which accepts
+// nothing, would fall back to a token within the limit.
+template <table_set T, class St>
+[[gnu::noinline]] void check_unfinished_token(St st, const int32_t *sp, std::ptrdiff_t pending,
+                                              int32_t kept)
+{
+    const auto &a = automaton<T>();
+    if (pending > st.state_stack_entries() - 2) {
+        st.fail(token_too_large);
+    }
+    std::ptrdiff_t accepted = pending;
+    for (const int32_t *state = sp - 1; state > st.state_buf(); --state, --accepted) {
+        if (a.first_action[static_cast<std::size_t>(*state)] != 0) {
+            break;
+        }
+    }
+    if (accepted > st.text_capacity() - 1 - kept) {
+        st.fail(token_too_large);
+    }
+}
+
+// The same check as the plain algorithm makes it: entry i of the state stack is the state after
+// i pending bytes, so the highest accepting entry gives the longest accepted prefix. The
+// end-of-buffer state was pushed after the pending bytes, so recomputing them (one entry each
+// after the start state, and one more at a real NUL) fits the stack.
+template <table_set T, class St>
+[[gnu::noinline]] void check_unfinished_token_plainly(St st, std::ptrdiff_t pending, int32_t kept)
+{
+    std::ptrdiff_t accepted = pending;
+    const auto accepts = [](int state) {
+        const int lp = T::yy_accept[static_cast<std::size_t>(state)];
+        return lp != 0 && lp < T::yy_accept[static_cast<std::size_t>(state) + 1];
+    };
+    while (accepted > 0 && !accepts(st.state_buf()[accepted])) {
+        --accepted;
+    }
+    if (accepted + kept > st.text_capacity() - 1) {
+        st.fail(token_too_large);
+    }
+}
+
+template <table_set T, class St>
+void finish_echoed_token_at(St st, char *byte);
+
+// Finishes the set-up of the echoed one-byte token at byte, if any.
+template <table_set T, class St>
+[[gnu::always_inline]] inline void finish_echoed_token(St st, char *byte)
+{
+    if (byte != nullptr) {
+        finish_echoed_token_at<T>(st, byte);
+    }
+}
+
+// A match longer than the token text holds behind its kept text. A rule's token ends the scan
+// where the text is fixed, and makes it grow otherwise. An end-of-buffer match may be longer:
+// its final 0 byte is not text of the token, and the check of the unfinished token decides
+// whether the token can still fit. Returns how many bytes to copy; nothing reads an
+// end-of-buffer match's text before the next match.
+template <set_up_paths P, table_set T, class St>
+[[gnu::noinline]] std::ptrdiff_t text_of_long_match(St st, int action, std::ptrdiff_t length,
+                                                    int32_t kept, const int32_t *sp, char *echoed)
+{
+    if (P.rule || action != end_of_buffer_action<T>) {
+        finish_echoed_token<T>(st, echoed);
+        if constexpr (St::fixed_limits) {
+            st.fail(token_too_large);
+        } else {
+            st.grow_text(length + kept + 1);
+            return length;
+        }
+    }
+    if constexpr (St::fixed_limits) {
+        if (length - 1 > st.text_capacity() - 1 - kept) {
+            if constexpr (P.plain) {
+                check_unfinished_token_plainly<T>(st, length - 1, kept);
+            } else {
+                check_unfinished_token<T>(st, sp, length - 1, kept);
+            }
+        }
+    }
+    return st.text_capacity() - 1 - kept;
+}
+
+// A match longer than the text holds, as the set-up's paths let it be: a rule's token ends the
+// scan at once where the text is fixed, a word's after its echoed token is finished.
+template <set_up_paths P, table_set T, class St>
+[[gnu::always_inline]] inline std::ptrdiff_t text_of_long(St st, const match_bytes &m,
+                                                          std::ptrdiff_t length, int32_t kept)
+{
+    if constexpr (St::fixed_limits && (P.rule || P.one_byte_rule) && !P.plain) {
+        if constexpr (P.word) {
+            finish_echoed_token<T>(st, m.echoed);
+        }
+        st.fail(token_too_large);
+    } else {
+        return text_of_long_match<P, T>(st, m.action, length, kept, m.sp, m.echoed);
+    }
+}
+
+// The token set-up of every match: copies the bytes from bp to cp behind the kept text into
+// yytext, terminates the token in the buffer, stores the variables that the action and the next
+// scan read, and counts the token's newlines if its action is a rule whose text can hold one.
+// Returns the byte held in place of the terminating 0.
+//
+// Short tokens are copied as one 16-byte block when the buffer has those bytes after bp (the
+// end of its valid bytes and sentinel tells) and the text the room; what lands behind the
+// terminator is never read.
+template <set_up_paths P, table_set T, class St>
+[[gnu::always_inline]] inline char set_up_token(St st, const match_bytes &m)
+{
+    char *const bp = m.bp;
+    char *const cp = m.cp;
+    const int32_t kept = P.word ? 0 : m.kept;
+    const std::ptrdiff_t length = P.one_byte_rule ? 1 : cp - bp;
+    if constexpr (P.plain) {
+        std::ptrdiff_t text_length = m.action == end_of_buffer_action<T> ? length - 1 : length;
+        if (text_length > st.text_capacity() - 1 - kept) {
+            text_length = text_of_long<P, T>(st, m, length, kept);
+        }
+        yy_strncpy(st.text() + kept, bp, static_cast<int32_t>(text_length));
+        st.text()[kept + text_length] = '\0';
+    } else if constexpr (P.one_byte_rule) {
+        if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
+            (void)text_of_long<P, T>(st, m, length, kept);
+        }
+        st.text()[kept] = *bp;
+        st.text()[kept + 1] = '\0';
+    } else {
+        const char *const end = P.rule ? m.end : st.current_buffer()->chars + st.n_chars() + 2;
+        const bool block = P.word
+                               ? length < 16 && end - (bp + 1) >= 16
+                               : length < 16 && kept <= st.text_capacity() - 16 && end - bp >= 16;
+        if (block) [[likely]] {
+            std::memcpy(st.text() + kept, bp, 16);
+            st.text()[kept + length] = '\0';
+        } else {
+            std::ptrdiff_t text_length = length;
+            if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
+                text_length = text_of_long<P, T>(st, m, length, kept);
+            }
+            copy_token(st.text() + kept, bp, text_length);
+        }
+    }
+    const char held = *cp;
+    if constexpr (!P.echoed) {
+        *cp = '\0';
+    }
+    st.lp() = m.lp;
+    st.hold_char() = held;
+    st.text_ptr() = bp;
+    st.leng() = static_cast<int32_t>(length) + kept;
+    st.prev_more_offset() = kept;
+    if constexpr (!P.echoed) {
+        st.more_offset() = 0;
+    }
+    st.c_buf_p() = cp;
+    const auto lines = [&m] { return m.lines >= 0 ? m.lines != 0 : counts_lines<T>(m.action); };
+    if constexpr (P.plain) {
+        if (lines()) {
+            for (int32_t i = kept; i < st.leng(); ++i) {
+                st.lineno() += st.text()[i] == '\n';
+            }
+        }
+    } else if constexpr (!P.echoed && P.one_byte_rule) {
+        st.lineno() += *bp == '\n' && lines() ? 1 : 0;
+    } else if constexpr (!P.echoed && P.rule) {
+        if (lines()) {
+            st.lineno() += count_newlines(bp, length);
+        }
+    } else if constexpr (!P.echoed) {
+        if (lines()) {
+            st.lineno() +=
+                length == 1 ? static_cast<int32_t>(*bp == '\n') : count_newlines(bp, length);
+        }
+    }
+    return held;
+}
+
+// The set-up of the one-byte echoed token at byte, from state 1 with no kept text, left undone
+// when it was echoed (design comment in token_loop.hpp, 12): its newline is counted and the
+// byte after it is in place again.
+template <table_set T, class St>
+[[gnu::noinline]] void finish_echoed_token_at(St st, char *byte)
+{
+    const auto c = static_cast<unsigned char>(*byte);
+    const int32_t lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
+    constexpr set_up_paths paths{.one_byte_rule = true, .echoed = true};
+    (void)set_up_token<paths, T>(st, {byte, byte + 1, 0, lp, 0, 0, nullptr, nullptr, nullptr});
+}
+
+}  // namespace tablescan::detail
+
+#endif
