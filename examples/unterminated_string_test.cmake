@@ -1,8 +1,8 @@
 # An unterminated string with a long line behind it: the walk looks for the closing quote far
 # past the longest token, then falls back to the quote alone, and the scan goes on after it.
 # config_scan -s scans the text in memory, where the whole line is there: every token follows.
-# c_tokenize reads a file through a buffer of 16384 bytes, which the pending line outgrows: the
-# process ends with the buffer's message, not with the token limit's.
+# c_tokenize takes the rest of the line as one unterminated string literal, however long, as a C
+# compiler's lexer does, and goes on after it.
 #   cmake -DCONFIG_SCAN=<config_scan_built> -DC_TOKENIZE=<c_tokenize> -DWORK=<folder>
 #         -P unterminated_string_test.cmake
 string(REPEAT "= " 9000 rest)
@@ -20,6 +20,7 @@ set(input "${WORK}/unterminated_string.c")
 file(WRITE ${input} "x = \"${rest}\n")
 execute_process(COMMAND ${C_TOKENIZE} --count ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE status)
-if(NOT status STREQUAL "2" OR NOT err STREQUAL "input buffer overflow, can't enlarge buffer\n")
-  message(FATAL_ERROR "c_tokenize: status ${status}, standard error:\n${err}")
+set(expected "identifier 1\nunterminated_string 1\nassign 1\nblanks 2\nnewline 1\nbytes 17006\n")
+if(NOT status STREQUAL "0" OR NOT err STREQUAL "" OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "c_tokenize: status ${status}, standard error:\n${err}\noutput:\n${out}")
 endif()

@@ -1,19 +1,31 @@
-// c_tokenize: the tokens of C source, from a scanner whose tables the build step writes from
-// c_tokens.rules.
+// c_tokenize: the preprocessing tokens of C source, from a scanner whose tables the build step
+// writes from c_tokens.rules.
 //
-//   c_tokenize [FILE]           one token a line: "LINE KIND TEXT", blanks and newlines left out,
-//                               LINE the line the token starts on, newlines in TEXT written \n
+//   c_tokenize [FILE]           one token a line: "LINE KIND TEXT", blanks and newlines left out
 //   c_tokenize --count [FILE]   how many tokens of each kind, and the bytes read
+//   c_tokenize [--count] --piece N [FILE]
+//                               the same, reading N bytes at a time and scanning windows of at
+//                               least N bytes of text (65536 by default), for tests
 //
-// Standard input when no FILE is named. A byte no rule takes is the token kind "unexpected". A
-// block comment that the input ends in runs to the end of input.
+// Standard input when no FILE is named, read in blocks. As a C compiler reads source, CR LF and a
+// lone CR end a line as a newline does, and a backslash directly before a line end splices the two
+// lines into one, anywhere: between tokens and inside them, comments and literals included. LINE is
+// the line of the input on which the token starts; a splice directly before a token counts as its
+// start. TEXT is the token as scanned, its splices removed and its line ends newlines, with a
+// backslash written \\, a newline \n, a tab \t, any other byte below 0x20 and the byte 0x7f as \xHH
+// (two lower-case hex digits), and every other byte, UTF-8 included, as it is. A byte no rule takes
+// is the kind "unexpected". Tokens may be of any length.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "c_tokens.hpp"
+#include "source_text.hpp"
 #include "tablescan/buffer.h"
 #include "tablescan/scanner.h"
 #include "tablescan/token_loop.hpp"
@@ -22,7 +34,32 @@ namespace {
 
 bool counting = false;
 std::array<long, c_tokens::num_rules + 1> counts{};
-long bytes_read = 0;
+c_source::text_window *window = nullptr;
+c_source::line_map *lines = nullptr;
+
+// The scan of a window's text up to its cut. The scanner reads a copy of the text from scan_from
+// on (yy_scan_bytes), so that what it writes into its buffer never reaches the window, whatever
+// a scan left there when a token too long for it ended it.
+char *text_start = nullptr;  // the window's first byte
+char *text_cut = nullptr;    // where the scan ends: after a newline, or at the end of input
+bool input_ends = false;     // the cut is the end of input
+bool carried = false;        // a block comment runs past the cut: scan it again, with more text
+char *scan_from = nullptr;   // the window's byte at which the scanner's copy starts
+const char *scan_base = nullptr;  // the copy's first byte
+
+// The window's byte for a byte of the scanner's copy.
+char *in_window(const char *p)
+{
+    return scan_from + (p - scan_base);
+}
+
+// Where the scan in progress started, in the window, and the line of the text there: the end of
+// the last token taken. A token too long for the token text starts there, and so does a carried
+// comment.
+char *token_start = nullptr;
+int32_t token_start_line = 1;
+
+std::size_t bytes_read = 0;  // of the input, for --count
 
 const char *kind(int rule)
 {
@@ -30,79 +67,196 @@ const char *kind(int rule)
                                        : c_tokens::yy_rule_name[static_cast<std::size_t>(rule)];
 }
 
-// Writes text with each newline as \n.
-void put_escaped(const char *text, int length)
+// Writes the bytes of text unambiguously: \\, \n, \t and \xHH for a backslash, a newline, a tab
+// and the other control bytes; every other byte as it is.
+void put_escaped(const char *text, std::size_t length)
 {
-    for (int i = 0; i < length; ++i) {
-        if (text[i] == '\n') {
+    std::size_t plain = 0;  // bytes before i that are written as they are, not yet written
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '\\' && byte != 0x7f) {
+            ++plain;
+            continue;
+        }
+        std::fwrite(text + i - plain, 1, plain, stdout);
+        plain = 0;
+        if (byte == '\\') {
+            std::fputs("\\\\", stdout);
+        } else if (byte == '\n') {
             std::fputs("\\n", stdout);
+        } else if (byte == '\t') {
+            std::fputs("\\t", stdout);
         } else {
-            std::putchar(text[i]);
+            std::printf("\\x%02x", byte);
         }
     }
+    std::fwrite(text + length - plain, 1, plain, stdout);
+}
+
+std::int32_t newlines(const char *text, std::size_t length)
+{
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        count += text[i] == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+// Counts or lists the token of length bytes at start, of rule, starting on line text_line of
+// the text.
+void take_token(const char *start, std::size_t length, int rule, int32_t text_line)
+{
+    if (counting) {
+        ++counts[static_cast<std::size_t>(rule)];
+        return;
+    }
+    if (rule == c_tokens::blanks || rule == c_tokens::newline) {
+        return;
+    }
+    const std::size_t offset = window->offset() + static_cast<std::size_t>(start - text_start);
+    std::printf("%lld %s ", static_cast<long long>(lines->line_of(offset, text_line)), kind(rule));
+    put_escaped(start, length);
+    std::putchar('\n');
 }
 
 struct c_scanner {
     using tables = c_tokens;
-    // input() tells the end of input (-1) from a NUL byte (0) in this variant; a read of a file is
-    // not interrupted, so the variant's other difference does not matter here.
+    // input() is not used and no stream is read: the scanner reads the text from memory.
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
-
-    // The rest of a block comment after its opening, up to and with the closing "*/" or to the
-    // end of input, read byte by byte past the automaton; a newline it reads raises yylineno.
-    //
-    // The bytes that input() takes stay in the buffer as part of the token until the next scan,
-    // and a buffer holds 16384 bytes, fewer than a long comment. So once a few thousand are
-    // pending, the last byte is pushed back with the token start moved to it, and read again:
-    // the bytes before it are dropped from the buffer at the next refill.
-    static void finish_block_comment()
-    {
-        constexpr std::ptrdiff_t most_pending = 4096;
-        int previous = 0;
-        for (;;) {
-            int c = tablescan::input<c_scanner>();
-            if (c < 0) {
-                return;
-            }
-            if (yy_c_buf_p - yytext_ptr > most_pending) {
-                yyunput(c, yy_c_buf_p - 1);
-                c = tablescan::input<c_scanner>();
-            }
-            ++bytes_read;
-            if (!counting) {
-                const char byte = static_cast<char>(c);
-                put_escaped(&byte, 1);
-            }
-            if (previous == '*' && c == '/') {
-                return;
-            }
-            previous = c;
-        }
-    }
 
     static std::optional<int> action(int rule)
     {
         if (rule < 1 || rule > c_tokens::num_rules) {
             yy_fatal_error("fatal scanner internal error--no action found");
         }
-        bytes_read += yyleng;
-        const bool listed = !counting && rule != c_tokens::blanks && rule != c_tokens::newline;
+        if (rule == c_tokens::unterminated_comment && !input_ends) {
+            carried = true;
+            return 0;
+        }
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
-        } else if (listed) {
-            // Only a newline token holds a newline, so yylineno is the token's line.
-            std::printf("%d %s ", static_cast<int>(yylineno), kind(rule));
-            put_escaped(yytext, yyleng);
+        } else {
+            // yylineno has counted the token's own newlines already; only comments hold any.
+            int32_t line = yylineno;
+            if (rule == c_tokens::block_comment || rule == c_tokens::unterminated_comment) {
+                line -= newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
+            }
+            take_token(in_window(yytext_ptr), static_cast<std::size_t>(yyleng), rule, line);
         }
-        if (rule == c_tokens::block_comment) {
-            finish_block_comment();
-        }
-        if (listed) {
-            std::putchar('\n');
-        }
+        token_start = in_window(yy_c_buf_p);
+        token_start_line = yylineno;
         return std::nullopt;
     }
 };
+
+// A token of the text too long for the token text, or a walk too long for the state stack, ends
+// the scan with this message; c_tokenize takes the token itself and scans on after it.
+constexpr const char *token_too_large = "token too large, exceeds YYLMAX";
+
+struct long_token {};
+
+void leave_on_long_token(const char *message)
+{
+    if (std::strcmp(message, token_too_large) == 0) {
+        throw long_token{};
+    }
+}
+
+// The longest match at start, before end, on the scanner's own tables, however long: the token
+// loop's walk without its state stack, from the start state, to the state that carries the jam
+// base, remembering the last state that accepts. Returns its length and rule.
+std::pair<std::size_t, int> longest_match(const char *start, const char *end)
+{
+    using T = c_tokens;
+    int state = 1;
+    std::pair<std::size_t, int> match{0, 0};
+    for (const char *p = start; p < end;) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        state = tablescan::transition<T>(state, byte == 0 ? T::nul_class : T::yy_ec[byte]);
+        if (const int action = tablescan::first_action<T>(state); action != 0) {
+            match = {static_cast<std::size_t>(p - start), action};
+        }
+        if (T::yy_base[static_cast<std::size_t>(state)] == T::jam_base) {
+            break;
+        }
+    }
+    return match;
+}
+
+// Scans the window's text from from up to its cut, from line line of the text, in a copy.
+// A token too long for the token text is taken by longest_match instead, and the scan starts
+// again after it. Stops early when a block comment runs past the cut (carried). Leaves
+// token_start where the next scan is to start.
+void scan_window(char *from, int32_t line)
+{
+    char *const end = text_cut;
+    if (end - from > INT32_MAX - 2) {
+        yy_fatal_error("c_tokenize: a line or comment of 2 GiB or more");
+    }
+    carried = false;
+    for (;;) {
+        token_start = from;
+        token_start_line = line;
+        yy_buffer_state *const buffer = yy_scan_bytes(from, static_cast<int32_t>(end - from));
+        scan_from = from;
+        scan_base = buffer->chars;
+        yyset_lineno(line);
+        try {
+            while (yylex() != 0 && !carried) {
+            }
+            yy_delete_buffer(buffer);
+            break;
+        } catch (const long_token &) {
+        }
+        yylex_destroy();
+        const auto [length, rule] = longest_match(token_start, end);
+        if (rule == c_tokens::unterminated_comment && !input_ends) {
+            carried = true;
+            break;
+        }
+        take_token(token_start, length, rule, token_start_line);
+        from = token_start + length;
+        line = token_start_line + newlines(token_start, length);
+    }
+}
+
+// Scans the text of stream, window by window, reading piece bytes at a time and scanning at
+// least as much text at a time; false on a read error.
+bool scan_text(std::FILE *stream, std::size_t piece)
+{
+    const std::size_t window_size = piece;
+    c_source::text_window text{stream, piece};
+    c_source::line_map text_lines{text.splices()};
+    window = &text;
+    lines = &text_lines;
+    void (*const previous)(const char *) = yyset_fatal_handler(leave_on_long_token);
+    std::size_t keep = 0;  // the window's first byte still to scan
+    int32_t line = 1;
+    std::size_t want = window_size;
+    bool read = true;
+    for (;;) {
+        if (!text.refill(keep, want)) {
+            read = false;
+            break;
+        }
+        text_lines.drop_passed();
+        text_start = text.text();
+        text_cut = text_start + text.cut();
+        input_ends = text.input_ended() && text.cut() == text.size();
+        scan_window(text_start, line);
+        keep = static_cast<std::size_t>(token_start - text_start);
+        line = token_start_line;
+        if (input_ends) {
+            break;
+        }
+        // A carried comment is scanned again in a window that holds twice as much after it.
+        want = carried ? 2 * (text.size() - keep) + window_size : window_size;
+    }
+    yyset_fatal_handler(previous);
+    yylex_destroy();
+    bytes_read = text.bytes_read();
+    return read;
+}
 
 }  // namespace
 
@@ -123,21 +277,41 @@ int main(int argc, char **argv)
         counting = true;
         ++arg;
     }
-    std::FILE *file = nullptr;
-    if (arg < argc) {
-        file = std::fopen(argv[arg], "rb");
-        if (file == nullptr) {
-            std::perror(argv[arg]);
+    std::size_t piece = std::size_t{1} << 16;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--piece") == 0) {
+        char *after = nullptr;
+        const unsigned long long n = std::strtoull(argv[arg + 1], &after, 10);
+        if (*after != '\0' || n == 0 || n > (1u << 30)) {
+            std::fputs("c_tokenize: --piece takes a number of bytes from 1 to 2^30\n", stderr);
             return 2;
         }
-        yyset_in(file);
+        piece = static_cast<std::size_t>(n);
+        arg += 2;
+    }
+    std::FILE *file = stdin;
+    const char *name = "standard input";
+    if (arg < argc) {
+        name = argv[arg];
+        file = std::fopen(name, "rb");
+        if (file == nullptr) {
+            std::perror(name);
+            return 2;
+        }
         ++arg;
     }
     if (arg < argc) {
-        std::fputs("usage: c_tokenize [--count] [FILE]\n", stderr);
+        std::fputs("usage: c_tokenize [--count] [--piece N] [FILE]\n", stderr);
         return 2;
     }
-    while (yylex() != 0) {
+    const bool read = scan_text(file, piece);
+    if (!read) {
+        std::perror(name);
+    }
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    if (!read) {
+        return 2;
     }
     if (counting) {
         for (int rule = 1; rule <= c_tokens::num_rules; ++rule) {
@@ -145,11 +319,7 @@ int main(int argc, char **argv)
                 std::printf("%s %ld\n", kind(rule), counts[static_cast<std::size_t>(rule)]);
             }
         }
-        std::printf("bytes %ld\n", bytes_read);
-    }
-    yylex_destroy();
-    if (file != nullptr) {
-        std::fclose(file);
+        std::printf("bytes %zu\n", bytes_read);
     }
     return 0;
 }
