@@ -59,6 +59,9 @@ TEST(utf8_rules, read_characters_escapes_sets_and_properties)
         {"[^\\P{Nd}]+", "٣3", "3a"},
         {"\\p{XID_Start}\\p{XID_Continue}*", "ğüzel_2", "2ğ"},
         {"\\p{White_Space}+", " \u2028\u00a0", "x"},
+        // Names compared as Unicode compares them, and categories named with gc=.
+        {"\\p{uppercase letter}\\p{Is_Lowercase-Letter}", "Ωm", "ΩΩ"},
+        {"[\\p{gc=Nd}\\p{General_Category = Zs}\\p{xid-start}]+", "٣ a", "3-"},
         {"\\xff", "\xff", "ÿ"},                        // outside a set \x stays a byte
         {"[\\x80-\\xbf\\xf8]+", "\x80\xbf\xf8", "é"},  // a set of such bytes is a byte set
         {"[^\\x80-\\xff]+", "a\n", "é"},
@@ -90,7 +93,9 @@ TEST(utf8_rules, report_faults_with_rule_and_offset)
         {"\\p", 1, m::bad_property_escape},
         {"\\p{L", 1, m::bad_property_escape},
         {"\\p{Letters}", 1, m::unknown_property},
-        {"[a\\P{l}]", 3, m::unknown_property},
+        {"[a\\P{Lx}]", 3, m::unknown_property},
+        {"\\p{gc=White_Space}", 1, m::unknown_property},
+        {"\\p{Script=Latin}", 1, m::unknown_property},
         {"a\xc3", 2, m::invalid_utf8},
         {"[\xc0\x80]", 2, m::invalid_utf8},
         {"\"\xed\xa0\x80\"", 2, m::invalid_utf8},

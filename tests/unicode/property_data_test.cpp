@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tablescan/rules/unicode_properties.hpp"
+#include "tablescan/rules/utf8_pattern.hpp"
 
 namespace {
 
@@ -163,6 +164,24 @@ TEST_F(property_data, every_alias_names_the_same_set)
         }
     }
     EXPECT_EQ(aliases, std::size(unicode::properties)) << "a name the data files do not give";
+}
+
+// Names are compared leaving out case, blanks, '_', '-' and a leading "is": no two names of
+// different sets may then be the same.
+TEST(property_names, tell_every_set_apart_when_compared_loosely)
+{
+    for (const auto &a : unicode::properties) {
+        for (const auto &b : unicode::properties) {
+            if (a.ranges.data() != b.ranges.data()) {
+                EXPECT_FALSE(tablescan::rules::detail::same_property_name(a.name, b.name))
+                    << a.name << " and " << b.name;
+            }
+        }
+    }
+    EXPECT_TRUE(tablescan::rules::detail::same_property_name("XID_Start", "xid start"));
+    EXPECT_TRUE(tablescan::rules::detail::same_property_name("Lu", "isLU"));
+    EXPECT_FALSE(tablescan::rules::detail::same_property_name("Lu", "L"));
+    EXPECT_FALSE(tablescan::rules::detail::same_property_name("L", "Lu"));
 }
 
 }  // namespace

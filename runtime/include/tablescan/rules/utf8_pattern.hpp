@@ -45,8 +45,8 @@ inline constexpr const char *const empty_code_point_set = "set matches no UTF-8 
 
 namespace detail {
 
-// What reading a code point or a property from the pattern gave: the value, or a fault at the
-// given byte of the pattern (from 0). end is the byte after what was read.
+// What reading a code point from the pattern gave: the value, or a fault; end is the byte after
+// what was read.
 struct code_point_read {
     char32_t value = 0;
     std::size_t end = 0;
@@ -125,10 +125,67 @@ constexpr code_point_read read_literal_character(std::string_view text, std::siz
     return {value, at + static_cast<std::size_t>(length), nullptr};
 }
 
+// Whether two property names are the same name as Unicode compares them: case, blanks, '_' and
+// '-' left out, and an "is" in front of either dropped ("Letter", "letter", "is_letter").
+constexpr bool same_property_name(std::string_view a, std::string_view b)
+{
+    auto folded = [](std::string_view s, std::size_t &i) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '_' || s[i] == '-')) {
+            ++i;
+        }
+        if (i == s.size()) {
+            return -1;
+        }
+        const int c = static_cast<unsigned char>(s[i++]);
+        return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    };
+    auto without_is = [&](std::string_view s) {
+        std::size_t i = 0;
+        if (folded(s, i) == 'i' && folded(s, i) == 's') {
+            return i;
+        }
+        return std::size_t{0};
+    };
+    for (int drop = 0; drop < 4; ++drop) {
+        std::size_t i = (drop & 1) != 0 ? without_is(a) : 0;
+        std::size_t j = (drop & 2) != 0 ? without_is(b) : 0;
+        if (((drop & 1) != 0 && i == 0) || ((drop & 2) != 0 && j == 0)) {
+            continue;
+        }
+        for (;;) {
+            const int x = folded(a, i);
+            const int y = folded(b, j);
+            if (x != y) {
+                break;
+            }
+            if (x == -1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The property of that name, "gc=" or "General_Category=" before a category allowed; null when
+// there is none.
 constexpr const unicode::named_property *find_property(std::string_view name)
 {
+    const std::size_t equals = name.find('=');
+    if (equals != std::string_view::npos) {
+        const std::string_view kind = name.substr(0, equals);
+        if (!same_property_name(kind, "gc") && !same_property_name(kind, "General_Category")) {
+            return nullptr;
+        }
+        name.remove_prefix(equals + 1);
+        for (const unicode::named_property &p : unicode::properties) {
+            if (p.general_category && same_property_name(p.name, name)) {
+                return &p;
+            }
+        }
+        return nullptr;
+    }
     for (const unicode::named_property &p : unicode::properties) {
-        if (p.name == name) {
+        if (same_property_name(p.name, name)) {
             return &p;
         }
     }
