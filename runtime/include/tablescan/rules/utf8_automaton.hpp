@@ -20,6 +20,7 @@
 
 #include "byte_set.hpp"
 #include "code_point_set.hpp"
+#include "hash.hpp"
 
 namespace tablescan::rules {
 
@@ -51,7 +52,6 @@ class utf8_builder {
     constexpr utf8_automaton build(const code_point_set &set)
     {
         out_.nodes.push_back({});  // the end node
-        keys_.push_back({});
         const code_point_set valid = set.without_surrogates();
         const std::span<const code_point_range> ranges = valid.ranges();
         if (ranges.empty()) {
@@ -70,73 +70,50 @@ class utf8_builder {
 
   private:
     utf8_automaton out_;
-    std::vector<std::vector<code_point_range>> keys_;    // the value set of each node
-    std::vector<int> table_ = std::vector<int>(64, -1);  // open hash of nodes by (k, set)
-    int used_ = 0;
+    // The (k, set) of each node made or being made, by key number, and the node made for it.
+    std::vector<int> key_remaining_;
+    std::vector<std::vector<code_point_range>> keys_;
+    std::vector<int> node_of_key_;
+    index_table table_;  // key numbers by the hash of (k, set)
 
     static constexpr std::uint64_t hash_of(int remaining, const std::vector<code_point_range> &s)
     {
-        std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(remaining);
+        std::uint64_t h = hash_step(hash_start, static_cast<std::uint64_t>(remaining));
         for (const code_point_range &r : s) {
-            h = (h ^ r.first) * 1099511628211ull;
-            h = (h ^ r.last) * 1099511628211ull;
+            h = hash_step(hash_step(h, r.first), r.last);
         }
-        return h ^ (h >> 29);
+        return h;
     }
 
-    // The node that matches k continuation bytes whose values form s; made when new.
+    // The node that matches k continuation bytes whose values form s; made when new. A node's
+    // children are made before it, so they come before it in the list.
     constexpr int node_for(int remaining, std::vector<code_point_range> &&s)
     {
         if (remaining == 0) {
             return 0;
         }
-        std::size_t mask = table_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(hash_of(remaining, s)) & mask;
-        while (table_[i] != -1) {
-            const auto n = static_cast<std::size_t>(table_[i]);
-            if (out_.nodes[n].remaining == remaining && keys_[n] == s) {
-                return table_[i];
-            }
-            i = (i + 1) & mask;
+        const int key = static_cast<int>(keys_.size());
+        const int found = table_.find_or_add(hash_of(remaining, s), key, [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            return key_remaining_[i] == remaining && keys_[i] == s;
+        });
+        if (found >= 0) {
+            return node_of_key_[static_cast<std::size_t>(found)];
         }
+        key_remaining_.push_back(remaining);
+        keys_.push_back(static_cast<std::vector<code_point_range> &&>(s));
+        node_of_key_.push_back(-1);
         utf8_node node;
         node.remaining = remaining;
         const char32_t block = char32_t{1} << (continuation_bits * (remaining - 1));
         const char32_t top = (block << continuation_bits) - 1;
-        slice(node, s, 0, top, block, continuation_base, remaining - 1);
+        // A copy: the slice makes more keys, which may move this one.
+        const std::vector<code_point_range> values = keys_[static_cast<std::size_t>(key)];
+        slice(node, values, 0, top, block, continuation_base, remaining - 1);
         const int id = static_cast<int>(out_.nodes.size());
         out_.nodes.push_back(static_cast<utf8_node &&>(node));
-        keys_.push_back(static_cast<std::vector<code_point_range> &&>(s));
-        // The slice above may have grown the table: look for the free slot again.
-        mask = table_.size() - 1;
-        i = static_cast<std::size_t>(hash_of(remaining, keys_.back())) & mask;
-        while (table_[i] != -1) {
-            i = (i + 1) & mask;
-        }
-        table_[i] = id;
-        if (++used_ * 2 > static_cast<int>(table_.size())) {
-            grow();
-        }
+        node_of_key_[static_cast<std::size_t>(key)] = id;
         return id;
-    }
-
-    constexpr void grow()
-    {
-        std::vector<int> bigger(table_.size() * 2, -1);
-        const std::size_t mask = bigger.size() - 1;
-        for (const int n : table_) {
-            if (n == -1) {
-                continue;
-            }
-            const auto k = static_cast<std::size_t>(n);
-            std::size_t i =
-                static_cast<std::size_t>(hash_of(out_.nodes[k].remaining, keys_[k])) & mask;
-            while (bigger[i] != -1) {
-                i = (i + 1) & mask;
-            }
-            bigger[i] = n;
-        }
-        table_ = static_cast<std::vector<int> &&>(bigger);
     }
 
     // Adds to `from` the edges for the values of s within low..high: the value v goes through
