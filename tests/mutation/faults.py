@@ -153,7 +153,8 @@ FAULTS = [
      "interruption_is_fatal{false, 0};"),
     ("UTF-8 splitting drops the first value of a block it starts inside", UTF8,
      "pieces.push_back({first - first_block * block, block - 1});",
-     "pieces.push_back({first - first_block * block + (first % block < block - 1), block - 1});"),
+     "pieces.push_back({first - first_block * block +\n"
+     "                  (first % block != 0 && first % block < block - 1), block - 1});"),
     ("UTF-8 splitting gives a range's whole blocks one byte too many", UTF8,
      "add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block - 1);",
      "add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block);"),
