@@ -1,25 +1,28 @@
 #include "header_writer.hpp"
 
 #include <cstddef>
+#include <string>
 
 namespace rules_tool {
 namespace {
 
-// The include guard: the type's name in capitals, :: as _. Types whose names differ only there
-// (json::tokens and json_tokens, Tokens and tokens) get the same guard.
+// The include guard: each part of the type's name preceded by its length, so that no two names
+// share a guard (json::tokens gives 4_json_6_tokens, json_tokens 11_json_tokens) and case stays.
 std::string guard_of(std::string_view type_name)
 {
     std::string guard = "TABLESCAN_RULES_";
-    for (std::size_t i = 0; i < type_name.size(); ++i) {
-        const char c = type_name[i];
-        if (c == ':') {
-            guard += '_';
-            ++i;
-        } else {
-            guard += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (;;) {
+        const auto colons = type_name.find("::");
+        const std::string_view part = type_name.substr(0, colons);
+        guard += std::to_string(part.size());
+        guard += '_';
+        guard += part;
+        guard += '_';
+        if (colons == std::string_view::npos) {
+            return guard + "HPP";
         }
+        type_name.remove_prefix(colons + 2);
     }
-    return guard + "_HPP";
 }
 
 // A comment line may not continue onto the next one: a pattern that ends in a backslash would.

@@ -3,21 +3,25 @@
 //   tablescan-rules --type NAME [--output HEADER] FILE
 //   tablescan-rules --dump PASS [--type NAME] FILE
 //
-// Status 0 with the header written, 1 when the rules have a problem (FILE:LINE:OFFSET: message
-// on standard error), 2 on a usage error or a file that cannot be read or written.
+// Status 0 with the header written, 1 when the rules have a problem (FILE:LINE:COLUMN: message
+// on standard error) or memory runs out, 2 on a usage error or a file that cannot be read or
+// written.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <variant>
 
 #include "compile_rules.hpp"
 #include "header_writer.hpp"
+#include "output_file.hpp"
 #include "rule_names.hpp"
 #include "rules_directives.hpp"
 #include "rules_file.hpp"
@@ -36,7 +40,8 @@ constexpr std::string_view help =
     "  --type NAME       the table-set type to define; a qualified name (my::c_tokens) opens\n"
     "                    its namespaces\n"
     "  --output HEADER   write the header to HEADER instead of standard output, and only when\n"
-    "                    the rules compile\n"
+    "                    the rules compile; a regular file is replaced whole, through a link\n"
+    "                    if HEADER is one, a FIFO or character device written to\n"
     "  --dump PASS       print what the compiler's pass PASS made of the rules instead of the\n"
     "                    header: parse, simplify, positions, subsets, minimise, classes or\n"
     "                    compress\n"
@@ -44,7 +49,7 @@ constexpr std::string_view help =
     "\n"
     "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
     "Blank lines and lines starting with '#' are skipped. Each rule name becomes a constant of\n"
-    "NAME holding the rule's number. Problems are reported as FILE:LINE:OFFSET: message.\n"
+    "NAME holding the rule's number. Problems are reported as FILE:LINE:COLUMN: message.\n"
     "Status: 0 done, 1 a problem in the rules, 2 a usage error or a file that cannot be used.\n";
 
 int usage_error(std::string_view message)
@@ -75,27 +80,41 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
 {
     options parsed;
     bool have_type = false;
+    bool have_output = false;
+    bool have_dump = false;
     bool have_file = false;
+    // The value of --type, --output or --dump, each given once.
+    const auto take = [&](std::string_view option, std::string_view value) -> std::optional<int> {
+        bool &have = option == "--type"     ? have_type
+                     : option == "--output" ? have_output
+                                            : have_dump;
+        if (have) {
+            return usage_error(std::string(option) + " given twice");
+        }
+        have = true;
+        (option == "--type"     ? parsed.type_name
+         : option == "--output" ? parsed.output
+                                : parsed.dump) = value;
+        return std::nullopt;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") {
             std::cout << usage << '\n' << help;
             return 0;
         }
+        std::optional<int> failed;
         if (arg == "--type" || arg == "--output" || arg == "--dump") {
             if (i + 1 == argc) {
                 return usage_error(std::string(arg) + " needs a value");
             }
-            (arg == "--type" ? parsed.type_name
-                             : (arg == "--output" ? parsed.output : parsed.dump)) = argv[++i];
-            have_type = have_type || arg == "--type";
+            failed = take(arg, argv[++i]);
         } else if (arg.starts_with("--dump=")) {
-            parsed.dump = arg.substr(7);
+            failed = take("--dump", arg.substr(7));
         } else if (arg.starts_with("--type=")) {
-            parsed.type_name = arg.substr(7);
-            have_type = true;
+            failed = take("--type", arg.substr(7));
         } else if (arg.starts_with("--output=")) {
-            parsed.output = arg.substr(9);
+            failed = take("--output", arg.substr(9));
         } else if (arg.size() > 1 && arg.front() == '-') {
             return usage_error("unknown option '" + std::string(arg) + "'");
         } else if (have_file) {
@@ -103,6 +122,9 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
         } else {
             parsed.file = arg;
             have_file = true;
+        }
+        if (failed) {
+            return *failed;
         }
     }
     if (!parsed.dump.empty() && !is_pass_name(parsed.dump)) {
@@ -125,40 +147,52 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
     return parsed;
 }
 
-// Reads a whole file; false with errno set when it cannot.
-bool read_file(const std::string &name, std::string &contents)
+enum class read_result { done, failed, too_large };
+
+// Reads a whole file of at most max_rules_file_size bytes, and where it came from; failed with
+// errno set when it cannot be read, too_large as soon as it holds more.
+read_result read_file(const std::string &name, std::string &contents,
+                      std::optional<rules_tool::file_identity> &identity)
 {
     std::FILE *file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) {
-        return false;
+        return read_result::failed;
+    }
+    struct stat status {};
+    if (::fstat(fileno(file), &status) == 0) {
+        identity = rules_tool::file_identity{status.st_dev, status.st_ino};
     }
     char block[8192];
     std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        contents.append(block, got);
+    bool too_large = false;
+    while (!too_large && (got = std::fread(block, 1, sizeof block, file)) > 0) {
+        too_large = got > rules_tool::max_rules_file_size - contents.size();
+        if (!too_large) {
+            contents.append(block, got);
+        }
     }
     const bool failed = std::ferror(file) != 0;
     const int saved = errno;
     std::fclose(file);
     errno = saved;
-    return !failed;
+    return too_large ? read_result::too_large : failed ? read_result::failed : read_result::done;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+int run(const options &opts)
 {
-    const auto parsed = parse_arguments(argc, argv);
-    if (const int *status = std::get_if<int>(&parsed)) {
-        return *status;
-    }
-    const auto &opts = std::get<options>(parsed);
-
     std::string contents;
-    if (!read_file(opts.file, contents)) {
+    std::optional<rules_tool::file_identity> identity;
+    switch (read_file(opts.file, contents, identity)) {
+    case read_result::done:
+        break;
+    case read_result::failed:
         std::cerr << "tablescan-rules: cannot read " << opts.file << ": " << std::strerror(errno)
                   << '\n';
         return status_trouble;
+    case read_result::too_large:
+        std::cerr << opts.file << ":0:0: rules file too large (over "
+                  << rules_tool::max_rules_file_size << " bytes)\n";
+        return status_rules_problem;
     }
 
     const auto last_colons = opts.type_name.rfind("::");
@@ -167,7 +201,7 @@ int main(int argc, char **argv)
                                          : std::string_view(opts.type_name).substr(last_colons + 2);
     const auto read = rules_tool::read_rules(contents, short_name);
     const auto report = [&](const rules_tool::file_diagnostic &d) {
-        std::cerr << opts.file << ':' << d.line << ':' << d.offset << ": " << d.message << '\n';
+        std::cerr << opts.file << ':' << d.line << ':' << d.column << ": " << d.message << '\n';
         return status_rules_problem;
     };
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&read)) {
@@ -214,22 +248,30 @@ int main(int argc, char **argv)
     }
     // Written in full or not at all, so that a failed build step leaves no header a build
     // could take for up to date.
-    const std::string partial = opts.output + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::cerr << "tablescan-rules: cannot write " << partial << '\n';
-            std::remove(partial.c_str());
-            return status_trouble;
-        }
-    }
-    if (std::rename(partial.c_str(), opts.output.c_str()) != 0) {
-        std::cerr << "tablescan-rules: cannot write " << opts.output << ": " << std::strerror(errno)
-                  << '\n';
-        std::remove(partial.c_str());
+    if (const auto problem = rules_tool::write_output(opts.output, text, identity)) {
+        std::cerr << "tablescan-rules: cannot write " << *problem << '\n';
         return status_trouble;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    try {
+        const auto parsed = parse_arguments(argc, argv);
+        if (const int *status = std::get_if<int>(&parsed)) {
+            return *status;
+        }
+        return run(std::get<options>(parsed));
+    } catch (const std::bad_alloc &) {
+        // Memory ran out in the compiler or in writing: one line, not an abort.
+        std::cerr << "tablescan-rules: out of memory\n";
+        return status_rules_problem;
+    } catch (const std::length_error &) {
+        // A size beyond what a container can hold is memory running out too.
+        std::cerr << "tablescan-rules: out of memory\n";
+        return status_rules_problem;
+    }
 }

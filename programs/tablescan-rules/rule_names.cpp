@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 namespace rules_tool {
 namespace {
@@ -30,44 +31,21 @@ constexpr std::string_view table_set_members[] = {
     "yy_acclist", "yy_rule_can_match_eol", "yy_rule_name",
 };
 
-// Macros of the C headers that a scanner includes with the runtime's (<stdio.h>, <stdint.h>,
-// <stddef.h>): a member of that name would be rewritten by the preprocessor. The limits and
-// constant macros of <stdint.h> are matched by their form (is_stdint_macro).
-constexpr std::string_view library_macros[] = {
-    "NULL", "EOF", "BUFSIZ", "FILENAME_MAX", "FOPEN_MAX", "L_tmpnam", "TMP_MAX", "SEEK_SET",
-    "SEEK_CUR", "SEEK_END", "stdin", "stdout", "stderr", "offsetof", "errno", "assert",
-};
 // clang-format on
 
-// The limit and constant macros of <stdint.h>: [U]INT{8,16,32,64}_{MAX,MIN,C} with _LEAST and
-// _FAST forms, [U]INTPTR_ and [U]INTMAX_ forms, and PTRDIFF_, SIG_ATOMIC_, SIZE_, WCHAR_, WINT_.
-bool is_stdint_macro(std::string_view name)
+// header_macros and header_globals, sorted: the names the compiler and the headers of a
+// generated scanner define, listed at build time by list_header_names.
+#include "header_names.inc"
+
+bool listed(std::span<const std::string_view> sorted, std::string_view name)
 {
-    for (const std::string_view stem : {"PTRDIFF", "SIG_ATOMIC", "SIZE", "WCHAR", "WINT"}) {
-        if (name.starts_with(stem) &&
-            (name.substr(stem.size()) == "_MAX" || name.substr(stem.size()) == "_MIN")) {
-            return true;
-        }
-    }
-    if (name.starts_with("U")) {
-        name.remove_prefix(1);
-    }
-    if (!name.starts_with("INT")) {
-        return false;
-    }
-    name.remove_prefix(3);
-    for (const std::string_view kind : {"_LEAST", "_FAST"}) {
-        if (name.starts_with(kind)) {
-            name.remove_prefix(kind.size());
-        }
-    }
-    for (const std::string_view width : {"8", "16", "32", "64", "PTR", "MAX"}) {
-        if (name.starts_with(width)) {
-            const std::string_view rest = name.substr(width.size());
-            return rest == "_MAX" || rest == "_MIN" || rest == "_C";
-        }
-    }
-    return false;
+    return std::binary_search(sorted.begin(), sorted.end(), name);
+}
+
+bool is_member_of_the_format(std::string_view name)
+{
+    return std::find(std::begin(table_set_members), std::end(table_set_members), name) !=
+           std::end(table_set_members);
 }
 
 bool is_letter_or_underscore(char c)
@@ -91,17 +69,32 @@ bool is_keyword(std::string_view name)
     return std::find(std::begin(keywords), std::end(keywords), name) != std::end(keywords);
 }
 
-// The name between single quotes, built up in place: gcc 12 at -O3 warns falsely (-Wrestrict)
+// The name between single quotes, control bytes and bytes past ASCII written as \xHH so that a
+// message stays one line of text. Built up in place: gcc 12 at -O3 warns falsely (-Wrestrict)
 // on a literal joined to a temporary string.
 static std::string in_quotes(std::string_view name)
 {
+    constexpr char hex[] = "0123456789abcdef";
     std::string quoted;
     quoted.reserve(name.size() + 2);
     quoted += '\'';
-    quoted += name;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f || c == '\\') {
+            quoted += '\\';
+            quoted += 'x';
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 0xf];
+        } else {
+            quoted += c;
+        }
+    }
     quoted += '\'';
     return quoted;
 }
+
+static constexpr std::string_view macro_problem =
+    " is a macro of the compiler or of the headers a scanner includes";
 
 std::optional<std::string> rule_name_problem(std::string_view name)
 {
@@ -115,14 +108,11 @@ std::optional<std::string> rule_name_problem(std::string_view name)
     if (is_keyword(name)) {
         return "rule name " + quoted + " is a C or C++ keyword";
     }
-    if (std::find(std::begin(table_set_members), std::end(table_set_members), name) !=
-        std::end(table_set_members)) {
+    if (is_member_of_the_format(name)) {
         return "rule name " + quoted + " is taken by a member of the table set";
     }
-    if (std::find(std::begin(library_macros), std::end(library_macros), name) !=
-            std::end(library_macros) ||
-        is_stdint_macro(name)) {
-        return "rule name " + quoted + " is a macro of the C library";
+    if (listed(header_macros, name)) {
+        return "rule name " + quoted + std::string(macro_problem);
     }
     return std::nullopt;
 }
@@ -131,15 +121,32 @@ std::optional<std::string> type_name_problem(std::string_view name)
 {
     const std::string quoted = in_quotes(name);
     std::string_view rest = name;
+    bool first = true;
     for (;;) {
         const auto colons = rest.find("::");
         const std::string_view part = rest.substr(0, colons);
         if (!is_identifier(part) || is_keyword(part)) {
             return "type name " + quoted + " is not a C++ name (identifiers joined by ::)";
         }
+        // The part named on its own when the name has more than one.
+        const std::string which =
+            part.size() == name.size() ? quoted : quoted + ": " + in_quotes(part);
+        if (listed(header_macros, part)) {
+            return "type name " + which + std::string(macro_problem);
+        }
+        // The first part is declared in the global namespace, where the headers declare theirs;
+        // a namespace of theirs (std, tablescan) is no place for it either.
+        if (first && listed(header_globals, part)) {
+            return "type name " + which + " is declared by the headers a scanner includes";
+        }
         if (colons == std::string_view::npos) {
+            // A member may not have its class's name.
+            if (is_member_of_the_format(part)) {
+                return "type name " + which + " is taken by a member of the table set";
+            }
             return std::nullopt;
         }
+        first = false;
         rest.remove_prefix(colons + 2);
     }
 }

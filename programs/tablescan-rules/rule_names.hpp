@@ -1,6 +1,7 @@
 // Which names a rule may take: each becomes a static constexpr member of the generated table-set
 // type, so it must be a C identifier that is no keyword of C or C++, does not start with '_'
-// (reserved in many places), and is not a member the table-set format already has.
+// (reserved in many places), is not a member the table-set format already has, and is no macro
+// that the compiler or the headers of a scanner define (listed from the compiler at build time).
 #ifndef TABLESCAN_RULES_TOOL_RULE_NAMES_HPP
 #define TABLESCAN_RULES_TOOL_RULE_NAMES_HPP
 
@@ -17,7 +18,8 @@ bool is_keyword(std::string_view name);
 std::optional<std::string> rule_name_problem(std::string_view name);
 
 // Why name may not be the table-set type's name (a C++ name, qualified with :: if wished), or
-// nothing when it may.
+// nothing when it may: no part is a keyword or such a macro, the first part is no name those
+// headers declare in the global namespace, and the last is no member of the format.
 std::optional<std::string> type_name_problem(std::string_view name);
 
 }  // namespace rules_tool

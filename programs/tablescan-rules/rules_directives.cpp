@@ -18,8 +18,10 @@ std::variant<tablescan::rules::encoding, file_diagnostic> read_directives(std::s
                (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
             line.remove_suffix(1);
         }
+        int column = 1;  // of the directive's '%', as the other diagnostics count
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             line.remove_prefix(1);
+            ++column;
         }
         if (line.empty() || line.front() == '#') {
             continue;
@@ -29,12 +31,12 @@ std::variant<tablescan::rules::encoding, file_diagnostic> read_directives(std::s
             continue;
         }
         if (line != "%utf8") {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, column,
                                    "unknown directive '" + std::string(line) +
                                        "': the one directive is %utf8"};
         }
         if (after_a_rule) {
-            return file_diagnostic{line_number, 0, "%utf8 must stand before the first rule"};
+            return file_diagnostic{line_number, column, "%utf8 must stand before the first rule"};
         }
         how = tablescan::rules::encoding::utf8;
     }

@@ -12,6 +12,16 @@ bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Whether the last byte of text follows an odd run of backslashes, which escapes it.
+bool escaped_at_end(std::string_view text)
+{
+    std::size_t backslashes = 0;
+    while (backslashes + 1 < text.size() && text[text.size() - 2 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 1;
+}
+
 }  // namespace
 
 std::variant<std::vector<rule_line>, file_diagnostic> read_rules(std::string_view contents,
@@ -29,7 +39,7 @@ std::variant<std::vector<rule_line>, file_diagnostic> read_rules(std::string_vie
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        while (!line.empty() && is_blank(line.back())) {
+        while (!line.empty() && is_blank(line.back()) && !escaped_at_end(line)) {
             line.remove_suffix(1);
         }
         std::size_t start = 0;
@@ -40,6 +50,7 @@ std::variant<std::vector<rule_line>, file_diagnostic> read_rules(std::string_vie
         if (start == line.size() || line[start] == '#' || line[start] == '%') {
             continue;
         }
+        const int name_column = static_cast<int>(start) + 1;
         line.remove_prefix(start);
 
         std::size_t name_end = 0;
@@ -52,25 +63,26 @@ std::variant<std::vector<rule_line>, file_diagnostic> read_rules(std::string_vie
             ++pattern_start;
         }
         if (auto problem = rule_name_problem(name)) {
-            return file_diagnostic{line_number, 0, *problem};
+            return file_diagnostic{line_number, name_column, *problem};
         }
         if (name == type_name) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, name_column,
                                    "rule name '" + std::string(name) +
                                        "' is the name of the table-set type"};
         }
         if (auto earlier = first_line_of.find(name); earlier != first_line_of.end()) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, name_column,
                                    "rule name '" + std::string(name) +
                                        "' is used twice, first on line " +
                                        std::to_string(earlier->second)};
         }
         if (pattern_start == line.size()) {
-            return file_diagnostic{line_number, 0,
+            return file_diagnostic{line_number, name_column,
                                    "rule '" + std::string(name) + "' has no pattern"};
         }
         first_line_of.emplace(name, line_number);
-        rules.push_back({std::string(name), std::string(line.substr(pattern_start)), line_number});
+        rules.push_back({std::string(name), std::string(line.substr(pattern_start)), line_number,
+                         name_column, name_column + static_cast<int>(pattern_start)});
     }
     return rules;
 }

@@ -16,6 +16,7 @@ BUFFER = "runtime/src/buffer.cpp"
 WALK = "runtime/include/tablescan/walk.hpp"
 REFERENCE = "runtime/include/tablescan/reference_loop.hpp"
 TEARDOWN = "runtime/src/teardown.cpp"
+TOOL = "programs/tablescan-rules/"
 UTF8 = "runtime/include/tablescan/rules/utf8_automaton.hpp"
 
 FAULTS = [
@@ -151,6 +152,23 @@ FAULTS = [
     ("input() of the stopping variant ends with 0", SCANNER,
      "interruption_is_fatal{false, -1};",
      "interruption_is_fatal{false, 0};"),
+    ("an escaped trailing blank is dropped", TOOL + "rules_file.cpp",
+     "    return backslashes % 2 == 1;", "    return backslashes > 0;"),
+    ("a diagnostic's column is one byte late", TOOL + "compile_rules.cpp",
+     "(e.offset > 0 ? e.offset - 1 : 0)", "(e.offset > 0 ? e.offset : 0)"),
+    ("a rules file of exactly the size limit is refused", TOOL + "main.cpp",
+     "too_large = got > rules_tool::max_rules_file_size - contents.size();",
+     "too_large = got >= rules_tool::max_rules_file_size - contents.size();"),
+    ("--output replaces a FIFO", TOOL + "output_file.cpp",
+     "if (S_ISFIFO(resolved.st_mode) || S_ISCHR(resolved.st_mode)) {",
+     "if (S_ISCHR(resolved.st_mode)) {"),
+    ("--output replaces a symbolic link instead of its target", TOOL + "output_file.cpp",
+     "return replace_file(real.get(), text, mode);", "return replace_file(target, text, mode);"),
+    ("--output may name the rules file", TOOL + "output_file.cpp",
+     "    if (rules_file && resolved.st_dev == rules_file->device &&",
+     "    if (false && resolved.st_dev == rules_file->device &&"),
+    ("a type may take a global name of the headers", TOOL + "rule_names.cpp",
+     "if (first && listed(header_globals, part)) {", "if (false && listed(header_globals, part)) {"),
     ("UTF-8 splitting drops the first value of a block it starts inside", UTF8,
      "pieces.push_back({first - first_block * block, block - 1});",
      "pieces.push_back({first - first_block * block +\n"

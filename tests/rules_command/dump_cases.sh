@@ -105,10 +105,10 @@ done
 printf 'id [a-z]+\nkw_if if\n' >late.rules
 dump "fault after the pass" 1 'rule 1 id: (repeat 1 inf [a-z])
 rule 2 kw_if: (concat i f)
-' 'late.rules:2:0: can never win: every string it matches is matched by the earlier rule id (line 1)\n' \
+' 'late.rules:2:7: can never win: every string it matches is matched by the earlier rule id (line 1)\n' \
   --dump parse late.rules
 dump "no pass after the fault" 1 '' \
-  'late.rules:2:0: can never win: every string it matches is matched by the earlier rule id (line 1)\n' \
+  'late.rules:2:7: can never win: every string it matches is matched by the earlier rule id (line 1)\n' \
   --dump minimise late.rules
 
 usage='usage: tablescan-rules --type NAME [--output HEADER] FILE\n'
