@@ -14,10 +14,8 @@
 
 namespace rules_tool {
 
-std::variant<table_data, file_diagnostic>
-compile_rules(const std::vector<rule_line> &rules,
-              tablescan::rules::encoding text = tablescan::rules::encoding::bytes,
-              const pass_dump *dump = nullptr);
+std::variant<table_data, file_diagnostic> compile_rules(const rules_file &file,
+                                                        const pass_dump *dump = nullptr);
 
 }  // namespace rules_tool
 

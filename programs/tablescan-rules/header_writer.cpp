@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "automaton_writer.hpp"
+
 namespace rules_tool {
 namespace {
 
@@ -76,8 +78,9 @@ void write_classes(std::ostream &out, const std::vector<std::int32_t> &classes)
 }  // namespace
 
 void write_header(std::ostream &out, std::string_view type_name, std::string_view source_name,
-                  const std::vector<rule_line> &rules, const table_data &tables)
+                  const rules_file &file, const table_data &tables)
 {
+    const std::vector<rule_line> &rules = file.rules;
     const auto last_colons = type_name.rfind("::");
     const std::string_view space = last_colons == std::string_view::npos
                                        ? std::string_view{}
@@ -103,6 +106,24 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
     for (std::size_t i = 0; i < rules.size(); ++i) {
         out << "    static constexpr int " << rules[i].name << " = " << i + 1 << ";\n";
     }
+    if (!file.end_of_input.empty()) {
+        out << "    // End-of-input rules: the end-of-file actions of their conditions.\n";
+        for (const end_of_input_line &e : file.end_of_input) {
+            out << "    static constexpr int " << e.name << " = "
+                << tables.num_rules + 2 + e.condition << ";\n";
+        }
+    }
+    if (!file.conditions.empty()) {
+        out << "    // The start conditions: yy_start is 1 + 2 x the condition.\n"
+            << "    struct conditions {\n"
+            << "        static constexpr int initial = 0;\n";
+        for (std::size_t c = 0; c < file.conditions.size(); ++c) {
+            out << "        static constexpr int " << file.conditions[c].name << " = " << c + 1
+                << ";\n";
+        }
+        out << "    };\n"
+            << "    static constexpr int num_conditions = " << file.conditions.size() + 1 << ";\n";
+    }
     out << '\n'
         << "    static constexpr int num_rules = " << tables.num_rules << ";\n"
         << "    static constexpr int num_classes = " << tables.num_classes << ";\n"
@@ -110,7 +131,13 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
         << "    static constexpr int jam_state = " << tables.jam_state << ";\n"
         << "    static constexpr int jam_base = " << tables.jam_base << ";\n"
         << "    static constexpr int template_threshold = " << tables.template_threshold << ";\n"
-        << "    static constexpr int nul_class = " << tables.nul_class << ";\n\n";
+        << "    static constexpr int nul_class = " << tables.nul_class << ";\n";
+    if (tables.line_starts) {
+        out << "    // Rules anchored to line starts: each condition's second start state is "
+               "theirs.\n"
+            << "    static constexpr bool line_starts = true;\n";
+    }
+    out << '\n';
     write_classes(out, tables.yy_ec);
     write_array(out, "std::int32_t", "yy_meta", tables.yy_meta);
     write_array(out, "std::int16_t", "yy_base", tables.yy_base);
@@ -120,13 +147,22 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
     write_array(out, "std::int16_t", "yy_accept", tables.yy_accept);
     write_array(out, "std::int16_t", "yy_acclist", tables.yy_acclist);
     write_array(out, "std::int32_t", "yy_rule_can_match_eol", tables.yy_rule_can_match_eol);
+    if (!tables.yy_rule_trail.empty()) {
+        out << "    // Trailing context by rule: > 0, the bytes of the match given back before the "
+               "action;\n    // < 0, minus the length of the token.\n";
+        write_array(out, "std::int32_t", "yy_rule_trail", tables.yy_rule_trail);
+    }
     out << "\n    // The rules' names by number; the catch-all rule and entry 0 have none.\n"
         << "    static constexpr std::array<const char *, " << rules.size() + 2
         << "> yy_rule_name = {\n        \"\",\n";
     for (const rule_line &r : rules) {
         out << "        \"" << r.name << "\",\n";
     }
-    out << "        \"\",\n    };\n};\n";
+    out << "        \"\",\n    };\n";
+    if (writes_dense_automaton(tables)) {
+        write_dense_automaton(out, tables);
+    }
+    out << "};\n";
     if (!space.empty()) {
         out << "\n}  // namespace " << space << '\n';
     }

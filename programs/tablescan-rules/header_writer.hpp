@@ -20,7 +20,7 @@ using table_data = tablescan::rules::compiled_tables;
 // Writes the header defining type_name (qualified names open their namespaces) for rules, read
 // from source_name, compiled into tables.
 void write_header(std::ostream &out, std::string_view type_name, std::string_view source_name,
-                  const std::vector<rule_line> &rules, const table_data &tables);
+                  const rules_file &file, const table_data &tables);
 
 }  // namespace rules_tool
 

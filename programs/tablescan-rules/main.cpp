@@ -19,11 +19,11 @@
 #include <sys/stat.h>
 #include <variant>
 
+#include "c_interface_writer.hpp"
 #include "compile_rules.hpp"
 #include "header_writer.hpp"
 #include "output_file.hpp"
 #include "rule_names.hpp"
-#include "rules_directives.hpp"
 #include "rules_file.hpp"
 
 namespace {
@@ -45,11 +45,16 @@ constexpr std::string_view help =
     "  --dump PASS       print what the compiler's pass PASS made of the rules instead of the\n"
     "                    header: parse, simplify, positions, subsets, minimise, classes or\n"
     "                    compress\n"
+    "  --c-interface PREFIX  also write PREFIX.h and PREFIX.cpp beside HEADER (--output): a C\n"
+    "                    interface to scanner objects of NAME\n"
     "  --help            show this text\n"
     "\n"
-    "FILE holds one rule a line: a rule name, blanks, then the pattern to the end of the line.\n"
-    "Blank lines and lines starting with '#' are skipped. Each rule name becomes a constant of\n"
-    "NAME holding the rule's number. Problems are reported as FILE:LINE:COLUMN: message.\n"
+    "FILE holds one rule a line: a rule name, blanks, then the pattern, which ends at a blank\n"
+    "that is not escaped, quoted or in a byte set; a '#' comment may follow it. A line\n"
+    "'%define NAME PATTERN' names a pattern that later patterns use as {NAME}; %inclusive,\n"
+    "%exclusive and %end-of-input declare start conditions. Blank lines and lines starting\n"
+    "with '#' are skipped. Each rule name becomes a constant of NAME holding the rule's\n"
+    "number. Problems are reported as FILE:LINE:COLUMN: message.\n"
     "Status: 0 done, 1 a problem in the rules, 2 a usage error or a file that cannot be used.\n";
 
 int usage_error(std::string_view message)
@@ -62,7 +67,8 @@ struct options {
     std::string type_name;
     std::string output;
     std::string file;
-    std::string dump;  // the pass to print, or empty
+    std::string dump;         // the pass to print, or empty
+    std::string c_interface;  // the prefix of the C interface to write, or empty
 };
 
 bool is_pass_name(std::string_view name)
@@ -109,6 +115,17 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
                 return usage_error(std::string(arg) + " needs a value");
             }
             failed = take(arg, argv[++i]);
+        } else if (arg == "--c-interface") {
+            if (i + 1 == argc) {
+                return usage_error("--c-interface needs a value");
+            }
+            if (!parsed.c_interface.empty()) {
+                return usage_error("--c-interface given twice");
+            }
+            parsed.c_interface = argv[++i];
+            if (auto problem = rules_tool::c_prefix_problem(parsed.c_interface)) {
+                return usage_error(*problem);
+            }
         } else if (arg.starts_with("--dump=")) {
             failed = take("--dump", arg.substr(7));
         } else if (arg.starts_with("--type=")) {
@@ -143,6 +160,9 @@ std::variant<options, int> parse_arguments(int argc, char **argv)
     }
     if (!have_file) {
         return usage_error("missing the rules file");
+    }
+    if (!parsed.c_interface.empty() && parsed.output.empty()) {
+        return usage_error("--c-interface writes beside the header: give --output HEADER");
     }
     return parsed;
 }
@@ -207,18 +227,14 @@ int run(const options &opts)
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&read)) {
         return report(*d);
     }
-    const auto directives = rules_tool::read_directives(contents);
-    if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&directives)) {
-        return report(*d);
-    }
-    const auto &rules = std::get<std::vector<rules_tool::rule_line>>(read);
+    const auto &file = std::get<rules_tool::rules_file>(read);
+    const auto &rules = file.rules;
     if (rules.empty()) {
         return report({0, 0, "the file holds no rule"});
     }
-    const auto how = std::get<tablescan::rules::encoding>(directives);
     if (!opts.dump.empty()) {
         const rules_tool::pass_dump dump(std::cout, opts.dump, rules);
-        const auto compiled = rules_tool::compile_rules(rules, how, &dump);
+        const auto compiled = rules_tool::compile_rules(file, &dump);
         std::cout << std::flush;
         if (!std::cout) {
             std::cerr << "tablescan-rules: cannot write standard output\n";
@@ -229,13 +245,13 @@ int run(const options &opts)
         }
         return 0;
     }
-    const auto compiled = rules_tool::compile_rules(rules, how);
+    const auto compiled = rules_tool::compile_rules(file);
     if (const auto *d = std::get_if<rules_tool::file_diagnostic>(&compiled)) {
         return report(*d);
     }
 
     std::ostringstream header;
-    rules_tool::write_header(header, opts.type_name, opts.file, rules,
+    rules_tool::write_header(header, opts.type_name, opts.file, file,
                              std::get<rules_tool::table_data>(compiled));
     const std::string text = header.str();
     if (opts.output.empty()) {
@@ -250,6 +266,10 @@ int run(const options &opts)
     // could take for up to date.
     if (const auto problem = rules_tool::write_output(opts.output, text, identity)) {
         std::cerr << "tablescan-rules: cannot write " << *problem << '\n';
+        return status_trouble;
+    }
+    if (!opts.c_interface.empty() &&
+        !rules_tool::write_c_interface(opts.output, opts.type_name, opts.c_interface, identity)) {
         return status_trouble;
     }
     return 0;

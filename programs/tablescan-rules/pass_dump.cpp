@@ -240,6 +240,9 @@ void pass_dump::operator()(const tr::compiled_tables &t) const
     numbers(out_, "yy_chk", t.yy_chk);
     numbers(out_, "yy_accept", t.yy_accept);
     numbers(out_, "yy_acclist", t.yy_acclist);
+    if (!t.yy_rule_trail.empty()) {
+        numbers(out_, "yy_rule_trail", t.yy_rule_trail);
+    }
 }
 
 }  // namespace rules_tool

@@ -24,11 +24,14 @@ constexpr std::string_view keywords[] = {
     "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
 };
 
-// The members every table set has (tablescan/table_set.hpp), and the one the generated type adds.
+// The members every table set has (tablescan/table_set.hpp), and those the generated type adds:
+// the names array, the conditions and trailing context, and for a large set the written
+// automaton with its two types.
 constexpr std::string_view table_set_members[] = {
     "num_rules", "num_classes", "last_state", "jam_state", "jam_base", "template_threshold",
     "nul_class", "yy_ec", "yy_meta", "yy_base", "yy_def", "yy_nxt", "yy_chk", "yy_accept",
-    "yy_acclist", "yy_rule_can_match_eol", "yy_rule_name",
+    "yy_acclist", "yy_rule_can_match_eol", "yy_rule_name", "num_conditions", "conditions",
+    "line_starts", "yy_rule_trail", "yy_dense", "yy_dense_automaton", "yy_run_lanes",
 };
 
 // clang-format on

@@ -36,6 +36,7 @@ yy_buffer_state *create_buffer(St st, FILE *stream, int32_t size)
     }
     buffer->owns_chars = 1;
     init_buffer(st, buffer, stream);
+    note_made_buffer(st, buffer);
     return buffer;
 }
 
@@ -76,6 +77,10 @@ template <class St>
 void load_buffer_state(St st)
 {
     yy_buffer_state *const buffer = st.current_buffer();
+    if constexpr (!St::fixed_limits) {
+        // An object walks a token of any length that the buffer holds.
+        fit_state_stack(st.record(), buffer->capacity);
+    }
     st.n_chars() = buffer->length;
     st.text_ptr() = st.c_buf_p() = buffer->resume_pos;
     st.in() = buffer->source;
@@ -109,7 +114,8 @@ void enter_scanner(St st)
         if (st.start() == 0) {
             st.start() = 1;
         }
-        if (st.in() == nullptr) {
+        // An object's input is what it was made on; it reads nothing else.
+        if (St::fixed_limits && st.in() == nullptr) {
             st.in() = stdin;
         }
         if (st.out() == nullptr) {

@@ -156,6 +156,7 @@ void delete_buffer(St st, yy_buffer_state *buffer)
             st.buffer_stack()[i] = nullptr;
         }
     }
+    note_deleted_buffer(st, buffer);
     if (buffer->owns_chars != 0) {
         yyfree(buffer->chars);
     }

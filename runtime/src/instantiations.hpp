@@ -3,9 +3,11 @@
 #ifndef TABLESCAN_INSTANTIATIONS_HPP
 #define TABLESCAN_INSTANTIATIONS_HPP
 
+#include "tablescan/object_state.hpp"
 #include "tablescan/state_access.hpp"
 
 // Applies the macro to every state access type.
-#define TABLESCAN_FOR_EACH_STATE_ACCESS(apply) apply(tablescan::process_wide)
+#define TABLESCAN_FOR_EACH_STATE_ACCESS(apply)                                                 \
+    apply(tablescan::process_wide) apply(tablescan::detail::object_access)
 
 #endif

@@ -70,6 +70,7 @@ yy_buffer_state *scan_buffer(St st, char *base, uint32_t size)
     if (buffer == nullptr) {
         st.fail(scan_buffer_out_of_memory);
     }
+    note_made_buffer(st, buffer);
     switch_to_new(st, buffer);
     return buffer;
 }
@@ -99,6 +100,7 @@ yy_buffer_state *scan_bytes(St st, const char *bytes, int32_t len)
         st.fail(scan_buffer_out_of_memory);
     }
     buffer->owns_chars = 1;
+    note_made_buffer(st, buffer);
     switch_to_new(st, buffer);
     return buffer;
 }

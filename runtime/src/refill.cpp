@@ -80,7 +80,7 @@ template <class St>
 int32_t get_next_buffer(St st, bool retry_interrupted)
 {
     yy_buffer_state *const buffer = st.current_buffer();
-    char *const chars = buffer->chars;
+    char *chars = buffer->chars;
     if (st.c_buf_p() > chars + st.n_chars() + 1) {
         st.fail(end_of_buffer_missed);
     }
@@ -100,14 +100,30 @@ int32_t get_next_buffer(St st, bool retry_interrupted)
     } else {
         int64_t amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
         if (amount <= 0) {
-            st.fail(buffer_overflow);
+            if constexpr (St::fixed_limits) {
+                st.fail(buffer_overflow);
+            } else {
+                // An object's buffer grows, and its moved bytes with it.
+                grow_buffer(st.record(), buffer);
+                chars = buffer->chars;
+                amount = static_cast<int64_t>(buffer->capacity) - moved - 1;
+            }
         }
         if (amount > YY_READ_CHUNK) {
             amount = YY_READ_CHUNK;
         }
         int32_t count = 0;
+        bool read = false;
+        if constexpr (!St::fixed_limits) {
+            // An object's buffer on a descriptor or a read function.
+            if (buffer == st.record().reader_buffer) {
+                count = read_through(st.record(), chars + moved, static_cast<int32_t>(amount),
+                                     retry_interrupted);
+                read = true;
+            }
+        }
         // A null stream is never read: it is treated as a stream at its end.
-        if (st.in() != nullptr) {
+        if (!read && st.in() != nullptr) {
             count =
                 buffer->interactive != 0
                     ? read_line(st, chars + moved, static_cast<int32_t>(amount), retry_interrupted)

@@ -274,11 +274,36 @@ TEST(Differential, TableSetOfThousandsOfStates)
     expect_same_runs<trie_scanner_one_action<trie_4000::tables>>(random_input(pieces, 6, 30000));
 }
 
+// A table set's compressed tables alone, without the dense automaton written beside them: the
+// same set, filled at the first scan.
+template <class T>
+struct compressed_only {
+    static constexpr int num_rules = T::num_rules;
+    static constexpr int num_classes = T::num_classes;
+    static constexpr int last_state = T::last_state;
+    static constexpr int jam_state = T::jam_state;
+    static constexpr int jam_base = T::jam_base;
+    static constexpr int template_threshold = T::template_threshold;
+    static constexpr int nul_class = T::nul_class;
+    static constexpr const auto &yy_ec = T::yy_ec;
+    static constexpr const auto &yy_meta = T::yy_meta;
+    static constexpr const auto &yy_base = T::yy_base;
+    static constexpr const auto &yy_def = T::yy_def;
+    static constexpr const auto &yy_nxt = T::yy_nxt;
+    static constexpr const auto &yy_chk = T::yy_chk;
+    static constexpr const auto &yy_accept = T::yy_accept;
+    static constexpr const auto &yy_acclist = T::yy_acclist;
+    static constexpr const auto &yy_rule_can_match_eol = T::yy_rule_can_match_eol;
+};
+
 // A large set whose walk skips runs: identifiers, numbers and blanks, short, longer than the
-// bytes looked at one by one and longer than a block, around keywords and their prefixes.
+// bytes looked at one by one and longer than a block, around keywords and their prefixes; with
+// the dense automaton that the build step writes, and filled at the first scan.
 TEST(Differential, LargeTableSetWithRuns)
 {
     static_assert(!tablescan::dense_automaton<c_tokens>::when_compiled);
+    static_assert(tablescan::carries_dense_automaton<c_tokens>);
+    static_assert(!tablescan::carries_dense_automaton<compressed_only<c_tokens>>);
     std::vector<std::string> inputs = common_inputs;
     const std::vector<std::string> pieces = {"int",
                                              "in",
@@ -318,6 +343,7 @@ TEST(Differential, LargeTableSetWithRuns)
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
         expect_same_runs<trie_scanner_one_action<c_tokens>>(inputs[i]);
+        expect_same_runs<trie_scanner_one_action<compressed_only<c_tokens>>>(inputs[i]);
     }
 }
 

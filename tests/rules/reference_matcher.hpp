@@ -266,20 +266,64 @@ struct reference_token {
 
 // Longest match, the earliest rule winning a tie; the catch-all rule (rules.size() + 1) takes
 // one byte where no rule matches.
+// Which rules take part in a scan: those active in its start condition, and of them those
+// anchored to a line start only where a line starts (at the start of the text or after a
+// newline). Empty vectors: every rule, none anchored.
+// A rule with trailing context r/s matches r s, longest as a whole; its token is r, the longest
+// head that s follows to the match's end.
+struct rule_context {
+    std::vector<bool> active;           // by rule from 0
+    std::vector<bool> line_start;       // by rule from 0
+    std::vector<pattern_ptr> trailing;  // by rule from 0: s, or null
+};
+
 inline std::vector<reference_token> reference_tokens(const std::vector<pattern_ptr> &rules,
-                                                     std::string_view text)
+                                                     std::string_view text,
+                                                     const rule_context &context = {})
 {
     std::vector<reference_token> out;
     std::size_t at = 0;
     while (at < text.size()) {
         reference_token best{1, static_cast<int>(rules.size()) + 1};
+        std::size_t best_total = 1;  // the whole match, trailing context included
+        const bool at_line_start = at == 0 || text[at - 1] == '\n';
         for (std::size_t r = 0; r < rules.size(); ++r) {
+            if ((r < context.active.size() && !context.active[r]) ||
+                (r < context.line_start.size() && context.line_start[r] && !at_line_start)) {
+                continue;
+            }
+            if (r < context.trailing.size() && context.trailing[r]) {
+                // Every end f of r s, and the longest head e for it.
+                const std::vector<bool> heads = ends(*rules[r], text, at);
+                std::size_t longest = 0, head = 0;
+                for (std::size_t e = at + 1; e <= text.size(); ++e) {
+                    if (!heads[e]) {
+                        continue;
+                    }
+                    const std::vector<bool> tails = ends(*context.trailing[r], text, e);
+                    for (std::size_t f = text.size() + 1; f-- > e;) {
+                        if (tails[f] && f >= longest) {
+                            head = f > longest ? e : (e > head ? e : head);
+                            longest = f;
+                            break;
+                        }
+                    }
+                }
+                if (longest != 0 &&
+                    (longest - at > best_total ||
+                     (longest - at == best_total && static_cast<int>(r) + 1 < best.rule))) {
+                    best_total = longest - at;
+                    best = {head - at, static_cast<int>(r) + 1};
+                }
+                continue;
+            }
             const std::vector<bool> e = ends(*rules[r], text, at);
             for (std::size_t i = text.size(); i > at; --i) {
                 if (e[i]) {
-                    if (i - at > best.length ||
-                        (i - at == best.length && static_cast<int>(r) + 1 < best.rule)) {
+                    if (i - at > best_total ||
+                        (i - at == best_total && static_cast<int>(r) + 1 < best.rule)) {
                         best = {i - at, static_cast<int>(r) + 1};
+                        best_total = i - at;
                     }
                     break;
                 }

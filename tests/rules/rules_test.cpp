@@ -73,21 +73,29 @@ TEST(rule_compiler, reports_the_first_fault_with_rule_and_offset)
         {{"x", "(ab"}, {2, 1, m::unmatched_open_paren}},
         {{"[ab"}, {1, 1, m::unmatched_open_bracket}},
         {{"\"ab"}, {1, 1, m::unterminated_string}},
-        {{"*a"}, {1, 1, m::nothing_to_repeat}},
-        {{"a|+"}, {1, 3, m::nothing_to_repeat}},
-        {{"^a"}, {1, 1, m::anchor_reserved}},
-        {{"a$"}, {1, 2, m::dollar_reserved}},
-        {{"a/b"}, {1, 2, m::slash_reserved}},
-        {{"{digit}+"}, {1, 1, m::named_definition}},
-        {{"a{name}"}, {1, 2, m::named_definition}},
+        {{"*a"}, {1, 1, m::star_with_nothing_before}},
+        {{"a|+"}, {1, 3, m::plus_with_nothing_before}},
+        {{"a^"}, {1, 2, m::anchor_reserved}},
+        {{"x", "^"}, {2, 0, m::empty_pattern}},
+        {{"a$b"}, {1, 2, m::dollar_reserved}},
+        {{"(a/b)"}, {1, 3, m::slash_reserved}},
+        {{"a/b/c"}, {1, 4, m::slash_reserved}},
+        {{"a/b$"}, {1, 4, m::dollar_reserved}},
+        {{"a/"}, {1, 2, m::nothing_after_slash}},
+        {{"/a"}, {1, 1, m::empty_head}},
+        {{"$"}, {1, 1, m::empty_head}},
+        {{"a*/b"}, {1, 3, m::empty_head}},
+        {{"a+/b+"}, {1, 3, m::variable_trailing_context}},
+        {{"{digit}+"}, {1, 1, m::unknown_definition}},
+        {{"a{name}"}, {1, 2, m::unknown_definition}},
         {{"a{,2}"}, {1, 3, m::bad_count}},
         {{"(a|"}, {1, 1, m::unmatched_open_paren}},
         {{"a{2"}, {1, 2, m::unmatched_open_brace}},
         {{"a{256}"}, {1, 3, m::count_over_255}},
         {{"a{3,2}"}, {1, 2, m::counts_reversed}},
         {{"ab\\"}, {1, 3, m::trailing_backslash}},
-        {{"\\q"}, {1, 1, m::unknown_escape}},
-        {{"a\\8"}, {1, 2, m::unknown_escape}},
+        {{"\\q"}, {1, 1, m::unknown_escape_of[26 + 'q' - 'a']}},
+        {{"a\\8"}, {1, 2, m::unknown_escape_of[52]}},
         {{"\\x4"}, {1, 1, m::bad_hex_escape}},
         {{"\\400"}, {1, 1, m::octal_over_255}},
         {{"[z-a]"}, {1, 2, m::reversed_range}},
@@ -110,6 +118,102 @@ TEST(rule_compiler, reports_the_first_fault_with_rule_and_offset)
         EXPECT_EQ(*found, c.expected)
             << c.patterns.back() << ": " << tablescan::rules::describe(*found);
     }
+}
+
+// Forms that other pattern languages have: each refusal says what to write here, in its text.
+TEST(rule_compiler, refusals_say_what_to_write)
+{
+    struct refusal_case {
+        std::string_view pattern;
+        int offset;
+        std::string_view says;  // must appear in the message
+    };
+    const refusal_case cases[] = {
+        {"a\\d+", 2, "write [0-9]"},
+        {"\\D", 1, "write [^0-9]"},
+        {"\\w+", 1, "write [A-Za-z0-9_]"},
+        {"\\W", 1, "write [^A-Za-z0-9_]"},
+        {"x\\s", 2, "write [[:space:]]"},
+        {"\\S", 1, "write [^[:space:]]"},
+        {"\\p{L}", 1, "byte sets"},
+        {"\\P{L}", 1, "byte sets"},
+        {"+1", 1, "write \\+ or \"+\""},
+        {"a|*", 3, "write \\* or \"*\""},
+        {"a|?", 3, "write \\? or \"?\""},
+        {"{2}", 1, "write \\{ or \"{\""},
+        {"[:alpha:]+", 1, "write [[:alpha:]]"},
+        {"x[:digit:]", 2, "write [[:digit:]]"},
+        {"\\q", 1, "unknown escape \\q"},
+        {"\\Z", 1, "unknown escape \\Z"},
+        {"\\9", 1, "unknown escape \\9"},
+        {"(?x)ab", 1, "only (?i:...)"},
+        {"a(?i)b", 2, "only (?i:...)"},
+        {"(?s:a)", 1, "only (?i:...)"},
+        {"{a1-}", 4, "letters, digits or '_'"},
+        {"a{b", 2, "write {name}"},
+    };
+    for (const auto &c : cases) {
+        const std::array<std::string_view, 1> patterns{c.pattern};
+        const auto found = tablescan::rules::check(patterns);
+        ASSERT_TRUE(found.has_value()) << c.pattern;
+        EXPECT_EQ(found->rule, 1) << c.pattern;
+        EXPECT_EQ(found->offset, c.offset)
+            << c.pattern << ": " << tablescan::rules::describe(*found);
+        EXPECT_NE(std::string_view(found->message).find(c.says), std::string_view::npos)
+            << c.pattern << ": " << tablescan::rules::describe(*found);
+    }
+}
+
+// Named definitions: used in rules and in later definitions, each fault placed in the
+// definition or the rule it is in.
+TEST(rule_compiler, named_definitions)
+{
+    namespace m = tablescan::rules::message;
+    using tablescan::rules::definition;
+    const definition defs[] = {{"digit", "[0-9]"}, {"number", "{digit}+(\\.{digit}+)?"}};
+    const std::array<std::string_view, 2> patterns{"{number}", "x{digit}{2}"};
+    const auto r = compile(patterns, defs);
+    ASSERT_TRUE(r.ok()) << tablescan::rules::describe(r.error);
+    const std::vector<rules_test::token> tokens{{4, 1}, {3, 2}, {1, 1}};
+    EXPECT_EQ(rules_test::tokenize(r.tables, "12.5x459"), tokens);
+
+    struct fault_case {
+        std::vector<definition> definitions;
+        std::string_view pattern;
+        diagnostic expected;
+    };
+    const fault_case cases[] = {
+        {{{"a", "x{a}"}}, "{a}", {0, 2, m::definition_cycle, 0, 1}},
+        {{{"a", "{b}"}, {"b", "x"}}, "{a}", {0, 1, m::definition_used_before, 0, 1}},
+        {{{"a", "x"}}, "{b}", {1, 1, m::unknown_definition}},
+        {{{"a", "x"}, {"a", "y"}}, "{a}", {0, 0, m::definition_twice, 0, 2}},
+        {{{"9a", "x"}}, "x", {0, 0, m::bad_definition_name, 0, 1}},
+        {{{"a", "x("}}, "{a}", {0, 2, m::unmatched_open_paren, 0, 1}},
+        {{{"a", "x+"}}, "{a}+", {}},
+        {{{"e", "x?"}}, "{e}", {1, 0, tablescan::rules::message::matches_empty}},
+    };
+    for (const auto &c : cases) {
+        const std::array<std::string_view, 1> rule{c.pattern};
+        const auto got = compile(rule, c.definitions);
+        EXPECT_EQ(got.error, c.expected)
+            << c.pattern << ": " << tablescan::rules::describe(got.error);
+    }
+
+    // Definitions that use one another twice over grow no tree past the node limit.
+    std::vector<std::string> texts{"ab"};
+    std::vector<std::string> names{"d0"};
+    for (int i = 1; i < 24; ++i) {
+        names.push_back("d" + std::to_string(i));
+        texts.push_back("{d" + std::to_string(i - 1) + "}{d" + std::to_string(i - 1) + "}");
+    }
+    std::vector<definition> doubling;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        doubling.push_back({names[i], texts[i]});
+    }
+    const std::array<std::string_view, 1> huge{"{d23}"};
+    EXPECT_EQ(compile(huge, doubling).error.message, m::too_many_nodes);
+    EXPECT_EQ(compile(huge, doubling, route::compile_time).error.message,
+              tablescan::rules::message::too_large_for_compile_time);
 }
 
 // Escapes, sets and counts that are valid, by the strings they match.
@@ -143,6 +247,11 @@ TEST(rule_compiler, reads_escapes_sets_and_counts)
         {"a*?b", "aab", "a"},
         {".+", "ab\x80", "a\nb"},
         {"ab|cd*", "cddd", "abd"},
+        {"(?i)if", "iF", "i"},
+        {"(?i)[a-c_]+", "aBc_C", "d"},
+        {"x(?i:ab)c", "xAbc", "xabC"},
+        {"(?i:a(b))c", "ABc", "abC"},
+        {"(?i:\"k\"[^x])+", "kyKz", "kyKX"},
     };
     for (const auto &c : cases) {
         const std::array<std::string_view, 1> patterns{c.pattern};
@@ -341,6 +450,82 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
             ASSERT_EQ(as_reference, expected) << "seed " << seed;
             ASSERT_EQ(rules_test::broken_property(r.tables), "") << "seed " << seed;
             ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// Random rule lists with random start conditions, rules anchored to line starts and rules with
+// trailing context, in every condition, against the reference matcher told which rules each
+// condition has.
+TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the_reference)
+{
+    int compared = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        rules_test::pattern_source source(seed);
+        const unsigned declared = source.pick(3);  // conditions besides the initial one
+        std::vector<tablescan::rules::condition> conditions;
+        for (unsigned c = 0; c < declared; ++c) {
+            conditions.push_back({"c", source.pick(2) == 0});
+        }
+        std::vector<rules_test::pattern_ptr> rules;
+        std::vector<std::string> texts;
+        std::vector<std::uint64_t> active_in;
+        std::vector<bool> line_start;
+        std::vector<rules_test::pattern_ptr> trailing;
+        const unsigned count = 1 + source.pick(4);
+        for (unsigned i = 0; i < count; ++i) {
+            // Trailing context of fixed length after any head, of any length after a head of
+            // fixed length (an atom), a newline written as '$', or none.
+            const unsigned form = source.pick(6);
+            rules.push_back(source.make(form == 1 ? 0 : 2));
+            trailing.push_back(form == 0 ? source.make(0) : (form == 1 ? source.make(2) : nullptr));
+            if (form == 2) {
+                trailing.back() = std::make_shared<rules_test::pattern>(
+                    rules_test::pattern{rules_test::pattern::byte, "\n", nullptr, nullptr});
+            }
+            line_start.push_back(source.pick(3) == 0);
+            texts.push_back(
+                (line_start.back() ? "^" : "") + rules_test::text_of(*rules.back()) +
+                (form == 2 ? "$"
+                           : (trailing.back() ? "/" + rules_test::text_of(*trailing.back()) : "")));
+            // No list, or a random set of the conditions.
+            active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
+        }
+        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+        tablescan::rules::rule_set set{patterns, {}, conditions, active_in};
+        const auto r = compile(set);
+        if (!r.ok()) {
+            EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
+                        r.error.message == tablescan::rules::message::matches_empty ||
+                        r.error.message == tablescan::rules::message::empty_head)
+                << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
+                << tablescan::rules::describe(r.error);
+            continue;
+        }
+        ASSERT_EQ(rules_test::broken_property(r.tables), "") << "seed " << seed;
+        EXPECT_EQ(r.tables.num_conditions, static_cast<int>(declared) + 1);
+        for (unsigned c = 0; c <= declared; ++c) {
+            // The reference's own reading: a rule without a list is active in the initial and
+            // the inclusive conditions, one with a list in those it names.
+            rules_test::rule_context context;
+            context.line_start = line_start;
+            context.trailing = trailing;
+            for (unsigned i = 0; i < count; ++i) {
+                const bool inclusive = c == 0 || !conditions[c - 1].exclusive;
+                context.active.push_back(active_in[i] == 0 ? inclusive
+                                                           : ((active_in[i] >> c) & 1) != 0);
+            }
+            for (int n = 0; n < 4; ++n) {
+                const std::string input = source.input(1 + source.pick(12));
+                const auto expected = rules_test::reference_tokens(rules, input, context);
+                std::vector<rules_test::reference_token> got;
+                for (const auto &t : rules_test::tokenize(r.tables, input, static_cast<int>(c))) {
+                    got.push_back({t.length, t.rule});
+                }
+                ASSERT_EQ(got, expected) << "seed " << seed << ", condition " << c;
+                ++compared;
+            }
         }
     }
     EXPECT_GT(compared, 1000);

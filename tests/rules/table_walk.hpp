@@ -130,7 +130,7 @@ inline std::string broken_property(const tablescan::rules::compiled_tables &t)
             }
         }
     }
-    const int eob = 3;
+    const int eob = 2 * t.num_conditions + 1;
     if (first_action(t, eob) != t.num_rules + 1) {
         return "the end-of-buffer state";
     }
@@ -149,8 +149,10 @@ inline std::string broken_property(const tablescan::rules::compiled_tables &t)
         if (step(t, eob, c) != t.jam_state) {
             return "the end-of-buffer state leads to the jam state";
         }
-        if (first_action(t, step(t, 1, c)) == 0) {
-            return "the start state leads to accepting states";
+        for (int start = 1; start < eob; ++start) {
+            if (first_action(t, step(t, start, c)) == 0) {
+                return "the start states lead to accepting states";
+            }
         }
     }
     return "";
@@ -163,14 +165,15 @@ struct token {
 };
 
 // The tokens of text as the runtime's walk and fall-back make them, the input ending where text
-// ends.
+// ends, in start condition `condition`: each token starts in the condition's first start state,
+// or in its second where a line starts (at the start of the text or after a newline).
 inline std::vector<token> tokenize(const tablescan::rules::compiled_tables &t,
-                                   std::string_view text)
+                                   std::string_view text, int condition = 0)
 {
     std::vector<token> out;
     std::size_t at = 0;
     while (at < text.size()) {
-        int s = 1;
+        int s = 1 + 2 * condition + (at == 0 || text[at - 1] == '\n' ? 1 : 0);
         std::size_t best = 0;
         int rule = 0;
         for (std::size_t i = at; i < text.size();) {
@@ -183,6 +186,13 @@ inline std::vector<token> tokenize(const tablescan::rules::compiled_tables &t,
             if (stops(t, s)) {
                 break;
             }
+        }
+        // A rule with trailing context keeps its head: the match less the context's length, or
+        // the head's length.
+        if (rule >= 1 && static_cast<std::size_t>(rule) < t.yy_rule_trail.size()) {
+            const int trail = t.yy_rule_trail[static_cast<std::size_t>(rule)];
+            best = trail > 0 ? best - static_cast<std::size_t>(trail)
+                             : (trail < 0 ? static_cast<std::size_t>(-trail) : best);
         }
         out.push_back({best, rule});
         at += best;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,13 +123,18 @@ TEST(utf8_rules, report_faults_with_rule_and_offset)
     }
 }
 
-// Without the mode, the new forms are what they were: unknown escapes, and bytes.
+// Without the mode, the new forms are faults of byte mode's escapes, and bytes are bytes.
 TEST(utf8_rules, byte_mode_reads_bytes_as_before)
 {
-    for (const std::string_view p : {"\\u{41}", "\\p{L}", "[\\P{L}]"}) {
+    const std::array<std::pair<std::string_view, const char *>, 3> cases = {{
+        {"\\u{41}", m::unknown_escape_message('u')},
+        {"\\p{L}", m::property_escape},
+        {"[\\P{L}]", m::property_escape},
+    }};
+    for (const auto &[p, message] : cases) {
         const std::array<std::string_view, 1> patterns{p};
         const auto r = compile(patterns);
-        EXPECT_STREQ(r.error.message, m::unknown_escape) << p;
+        EXPECT_STREQ(r.error.message, message) << p;
     }
     const std::array<std::string_view, 2> letters{"[à-ÿ]", "é"};
     const std::array<std::string_view, 2> bytes{"[\\xc3\\xa0-\\xc3\\xbf]", "\\xc3\\xa9"};
@@ -184,6 +190,24 @@ TEST(utf8_rules, both_routes_give_the_same_tables)
     EXPECT_EQ(rules_test::tables_of<tables>(), utf8_tables(utf8_rules::patterns));
     EXPECT_EQ(rules_test::tokenize(rules_test::tables_of<tables>(), "éß€x\n"),
               (std::vector<rules_test::token>{{2, 1}, {2, 3}, {3, 2}, {1, 3}, {1, 4}}));
+}
+
+// Named rules and a definition on the compile-time route, read in UTF-8 mode: a character of
+// two bytes is one match of "." and of the definition's set.
+struct named_utf8_rules {
+    static constexpr bool utf8 = true;
+    static constexpr std::array<tablescan::rules::definition, 1> definitions = {
+        {{"accented", "[à-ÿ]"}}};
+    static constexpr std::array<tablescan::named_rule, 3> rules = {
+        {{"word", "{accented}+"}, {"euro", "\\u{20AC}"}, {"other", "."}}};
+};
+
+TEST(utf8_rules, named_rules_and_definitions_in_utf8_mode_at_compile_time)
+{
+    using tables = tablescan::rule_tables<named_utf8_rules>;
+    static_assert(tables::rule("word") == 1 && tables::rule("other") == 3);
+    EXPECT_EQ(rules_test::tokenize(rules_test::tables_of<tables>(), "éü€x"),
+              (std::vector<rules_test::token>{{4, 1}, {3, 2}, {1, 3}}));
 }
 
 TEST(utf8_rules, random_rule_lists_tokenize_as_the_reference_matcher_does)

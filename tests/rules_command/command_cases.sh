@@ -60,6 +60,7 @@ rules_case "control and high bytes escaped" 'a\001\\\377 y\n' 'r.rules:1:1: rule
 rules_case "member of the format" 'yy_nxt y\n' 'r.rules:1:1: rule name '\''yy_nxt'\'' is taken by a member of the table set\n'
 rules_case "parameter of the format" 'jam_state y\n' 'r.rules:1:1: rule name '\''jam_state'\'' is taken by a member of the table set\n'
 rules_case "the names array" 'yy_rule_name y\n' 'r.rules:1:1: rule name '\''yy_rule_name'\'' is taken by a member of the table set\n'
+rules_case "the written automaton" 'yy_dense y\n' 'r.rules:1:1: rule name '\''yy_dense'\'' is taken by a member of the table set\n'
 # Macros of <stdio.h>, <stdint.h> and <stdlib.h> in the GNU mode, the compiler's own, and the
 # runtime's: each would rewrite the generated member.
 for name in EOF UINT_LEAST16_MAX INT8_WIDTH SIZE_WIDTH SEEK_DATA P_tmpdir RENAME_NOREPLACE \
@@ -75,7 +76,7 @@ rules_case "no rule" '# only\n\n   # comments\n' 'r.rules:0:0: the file holds no
 # start and its offset; the earlier rule of a rule that never wins is named -----------------
 rules_case "column of a byte in the pattern" 'a x\n\t b \t  xy)  \r\n' 'r.rules:2:10: unmatched '\'')'\''\n'
 rules_case "blank kept inside" 'a [a b\n' 'r.rules:1:3: unmatched '\''['\''\n'
-rules_case "reserved byte" 'a x\nb ab$\n' 'r.rules:2:5: '\''$'\'' is reserved: there is no trailing context\n'
+rules_case "anchor out of place" 'a x\nb a$b\n' 'r.rules:2:4: '\''$'\'' matches before a newline only last in a pattern: to match a '\''$'\'', write \\$ or "$"\n'
 rules_case "empty match, at the pattern" 'a x\nb   y*\n' 'r.rules:2:5: matches the empty string\n'
 rules_case "never wins" '# c\nid [a-z]+\n\nkw_if if\n' 'r.rules:4:7: can never win: every string it matches is matched by the earlier rule id (line 2)\n'
 
@@ -96,9 +97,9 @@ holds "the escaped patterns compile" grep -q '^struct t {$' escaped.tables
 
 # --- UTF-8 mode: the directive before the first rule, blanks and a CR around it allowed -------
 rules_case "UTF-8 mode reads code points" '%%utf8\na x\nb \\u{110000}\n' 'r.rules:3:3: code point over \\u{10FFFF}\n'
-rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: unknown escape\n'
+rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: unknown escape \\u\n'
 rules_case "directive after a rule" 'a x\n  %%utf8\n' 'r.rules:2:3: %%utf8 must stand before the first rule\n'
-rules_case "unknown directive" '# c\n%%utf-8\na x\n' 'r.rules:2:1: unknown directive '\''%%utf-8'\'': the one directive is %%utf8\n'
+rules_case "unknown directive" '# c\n%%utf-8\na x\n' 'r.rules:2:1: unknown directive '\''%%utf-8'\'': the directives are %%define, %%inclusive, %%exclusive, %%end-of-input and %%utf8\n'
 printf '# letters\n  %%utf8 \r\nletters [\\p{L}\303\240-\303\277]+\nother .\n' >r.rules
 expect "a UTF-8 rules file compiles" 0 '' --type t r.rules
 holds "the header has the UTF-8 rule" grep -q '^    static constexpr int letters = 1;$' out

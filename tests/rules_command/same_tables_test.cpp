@@ -84,9 +84,9 @@ TEST(same_tables, c_tokenizer_against_the_compiler_at_run_time)
     std::stringstream text;
     text << in.rdbuf();
     const auto read = rules_tool::read_rules(text.str(), "c_tokens");
-    ASSERT_TRUE(std::holds_alternative<std::vector<rules_tool::rule_line>>(read));
+    ASSERT_TRUE(std::holds_alternative<rules_tool::rules_file>(read));
     std::vector<std::string_view> patterns;
-    for (const auto &r : std::get<std::vector<rules_tool::rule_line>>(read)) {
+    for (const auto &r : std::get<rules_tool::rules_file>(read).rules) {
         patterns.push_back(r.pattern);
     }
     const auto result = tablescan::rules::compile(patterns);

@@ -58,6 +58,23 @@ yy_buffer_state *scan_string(St st, const char *str);
 
 template <class St>
 int32_t get_next_buffer(St st, bool retry_interrupted);
+
+// A scanner object frees every buffer it made and did not delete with itself, also those that a
+// switch set aside; the process-wide scanner leaves them to its caller.
+template <class St>
+void note_made_buffer([[maybe_unused]] St st, [[maybe_unused]] yy_buffer_state *buffer)
+{
+    if constexpr (requires { st.record(); }) {
+        note_made(st.record(), buffer);
+    }
+}
+template <class St>
+void note_deleted_buffer([[maybe_unused]] St st, [[maybe_unused]] yy_buffer_state *buffer)
+{
+    if constexpr (requires { st.record(); }) {
+        note_deleted(st.record(), buffer);
+    }
+}
 template <class St>
 void unput(St st, int32_t c, char *token_start);
 // Frees every buffer, the buffer stack and the state stack; the variables are then reset by

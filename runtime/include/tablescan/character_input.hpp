@@ -14,8 +14,9 @@ namespace tablescan {
 
 // Takes the next byte of the input directly, past the automaton; for rule actions. Returns it
 // as 0 to 255 (a NUL as 0), or the variant's end value at the end of input.
-template <scanner S, class St = process_wide>
-[[gnu::noinline]] int plain_input(St st = St{})
+template <class St>
+[[gnu::always_inline]] inline int plain_input_with(St st, bool retry_interrupted_reads,
+                                                   int input_end)
 {
     if (st.c_buf_p() == nullptr || st.state_buf() == nullptr) [[unlikely]] {
         st.enter_scanner();
@@ -27,7 +28,7 @@ template <scanner S, class St = process_wide>
             // The first sentinel byte: more input is needed.
             const std::ptrdiff_t offset = cp - st.text_ptr();
             ++st.c_buf_p();
-            const int32_t outcome = st.get_next_buffer(S::variant.retry_interrupted_reads);
+            const int32_t outcome = st.get_next_buffer(retry_interrupted_reads);
             if (outcome == REFILL_CONTINUE) {
                 st.c_buf_p() = st.text_ptr() + offset;
             } else {
@@ -39,7 +40,7 @@ template <scanner S, class St = process_wide>
                     st.c_buf_p() = cp;
                 }
                 if (detail::scanning_is_over(st, detail::switch_flag::kept)) {
-                    return S::variant.input_end;
+                    return input_end;
                 }
                 continue;
             }
@@ -51,8 +52,17 @@ template <scanner S, class St = process_wide>
         if (c == '\n') {
             ++st.lineno();
         }
+        if constexpr (St::tracks_columns) {
+            st.column() = c == '\n' ? 1 : st.column() + 1;
+        }
         return c;
     }
+}
+
+template <scanner_definition S, class St = process_wide>
+[[gnu::noinline]] int plain_input(St st = St{})
+{
+    return plain_input_with(st, S::variant.retry_interrupted_reads, S::variant.input_end);
 }
 
 // input(): plain_input, with the byte taken inline when the scanner is set up and the held
@@ -66,7 +76,7 @@ inline namespace input_plain {
 #else
 inline namespace input_inline {
 #endif
-template <scanner S, class St = process_wide>
+template <scanner_definition S, class St = process_wide>
 [[gnu::always_inline]] inline int input(St st = St{})
 {
 #if !defined(TABLESCAN_REFERENCE_LOOP)
@@ -79,6 +89,9 @@ template <scanner S, class St = process_wide>
             st.c_buf_p() = cp + 1;
             if (held == '\n') {
                 ++st.lineno();
+            }
+            if constexpr (St::tracks_columns) {
+                st.column() = held == '\n' ? 1 : st.column() + 1;
             }
             return static_cast<unsigned char>(held);
         }

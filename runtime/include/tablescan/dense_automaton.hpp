@@ -4,7 +4,8 @@
 // walk: a walk table whose entries hold the next state's row offset, and the byte ranges of the
 // self-loops the walk skips. Larger sets would not fit the compilers' constexpr budgets; their
 // table lives in static storage, sized when compiled, and is filled from the compressed tables by
-// the first yylex (prepare_automaton), with the same self-loop byte ranges but no walk table.
+// the first yylex (prepare_automaton), with the same self-loop byte ranges but no walk table,
+// unless the set carries that table written out by the build step (written_automaton.hpp).
 // Either way the walk reads one entry per byte and allocates nothing.
 #ifndef TABLESCAN_DENSE_AUTOMATON_HPP
 #define TABLESCAN_DENSE_AUTOMATON_HPP
@@ -12,9 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "tablescan/table_set.hpp"
+#include "tablescan/written_automaton.hpp"
 
 namespace tablescan {
 
@@ -49,7 +50,7 @@ template <table_set T>
 struct dense_automaton {
     static constexpr std::size_t states = static_cast<std::size_t>(T::jam_state) + 1;
     static constexpr bool when_compiled = states <= states_expanded_when_compiled;
-    using state_type = std::conditional_t<(states <= 256), std::uint8_t, std::uint16_t>;
+    using state_type = dense_state_type<T>;
 
     std::array<std::array<state_type, 256>, states> next{};  // by byte; the byte 0 takes class 0
     std::array<state_type, states> nul_next{};               // on the NUL class
@@ -206,24 +207,31 @@ template <table_set T>
 requires dense_automaton<T>::when_compiled inline constexpr dense_automaton<T> automaton_of =
     expand<T>();
 
-// The automaton of a larger set, filled by prepare_automaton.
+// The automaton of a larger set that does not carry it written out, filled by prepare_automaton.
 template <table_set T>
 inline dense_automaton<T> yy_filled_automaton{};
 template <table_set T>
 inline bool yy_automaton_filled = false;
 
-// Makes the automaton ready to walk; called on entry to yylex. Fills a larger set's table from
-// the compressed tables the first time; state 0 does not exist, and its row leads to the jam
-// state so that nothing reads past it.
+// Fills a larger set's automaton from the compressed tables, at run time; state 0 does not
+// exist, and its row leads to the jam state so that nothing reads past it.
+template <table_set T>
+void fill_from_tables(dense_automaton<T> &a)
+{
+    fill_automaton<T>(a, [](std::size_t s, int c) {
+        return s == 0 ? T::jam_state : transition<T>(static_cast<int>(s), c);
+    });
+    mark_runs<T>(a);
+}
+
+// Makes the automaton ready to walk; called on entry to yylex. Fills the table of a larger set
+// that does not carry it written out the first time.
 template <table_set T>
 inline void prepare_automaton()
 {
-    if constexpr (!dense_automaton<T>::when_compiled) {
+    if constexpr (!dense_automaton<T>::when_compiled && !carries_dense_automaton<T>) {
         if (!yy_automaton_filled<T>) [[unlikely]] {
-            fill_automaton<T>(yy_filled_automaton<T>, [](std::size_t s, int c) {
-                return s == 0 ? T::jam_state : transition<T>(static_cast<int>(s), c);
-            });
-            mark_runs<T>(yy_filled_automaton<T>);
+            fill_from_tables<T>(yy_filled_automaton<T>);
             yy_automaton_filled<T> = true;
         }
     }
@@ -231,10 +239,12 @@ inline void prepare_automaton()
 
 // The automaton to walk, once prepare_automaton has run.
 template <table_set T>
-[[gnu::always_inline]] inline const dense_automaton<T> &automaton()
+[[gnu::always_inline]] inline const auto &automaton()
 {
     if constexpr (dense_automaton<T>::when_compiled) {
         return automaton_of<T>;
+    } else if constexpr (carries_dense_automaton<T>) {
+        return written_automaton_of<T>;
     } else {
         return yy_filled_automaton<T>;
     }

@@ -13,12 +13,13 @@
 #include "scanner_definition.hpp"
 #include "state_access.hpp"
 #include "table_set.hpp"
+#include "token_set_up.hpp"
 
 namespace tablescan::detail {
 
 // For each byte, whether it is a one-byte token of an echoing rule from start state 1, in which
 // case it can join a run (1), and whether it then also counts a line (2).
-template <scanner S>
+template <scanner_definition S>
 consteval std::array<std::uint8_t, 256> echo_run_bytes()
 {
     using T = typename S::tables;
@@ -37,13 +38,13 @@ consteval std::array<std::uint8_t, 256> echo_run_bytes()
     return run;
 }
 
-template <scanner S>
+template <scanner_definition S>
 inline constexpr std::array<std::uint8_t, 256> echo_runs = echo_run_bytes<S>();
 
 // Writes the run of one-byte echoed tokens that starts at cp and counts their lines; returns
 // the end of the run. The token loop leaves the rest of the last token's set-up undone until
 // something could read it (design comment in token_loop.hpp).
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::noinline]] char *echo_run(St st, char *cp)
 {
     constexpr const auto &run = echo_runs<S>;
@@ -54,6 +55,9 @@ template <scanner S, class St>
     }
     char *const end = cp + (p - reinterpret_cast<const unsigned char *>(cp));
     st.lineno() += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));
+    if constexpr (St::tracks_columns) {
+        st.column() = column_after(st.column(), cp, end);
+    }
     write_bytes(cp, static_cast<std::size_t>(end - cp), st.out());
     return end;
 }

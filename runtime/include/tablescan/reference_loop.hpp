@@ -12,7 +12,9 @@
 #include <optional>
 
 #include "end_of_input.hpp"
+#include "give_back.hpp"
 #include "internal.h"
+#include "line_start.hpp"
 #include "scanner_definition.hpp"
 #include "state_access.hpp"
 #include "table_set.hpp"
@@ -41,7 +43,7 @@ bool accepts(int state)
 template <table_set T, class St>
 int previous_state(St st)
 {
-    int state = st.start();
+    int state = detail::resumed_start_state<T>(st);
     st.state_ptr() = st.state_buf();
     *st.state_ptr()++ = state;
     for (const char *p = st.text_ptr(); p < st.c_buf_p(); ++p) {
@@ -121,9 +123,12 @@ int fall_back(St st, char *&cp, int32_t *&sp)
 }
 
 // Runs rule's action; a rule declared as echo_token writes the token with one fwrite.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 std::optional<int> run_action(St st, int rule)
 {
+    if constexpr (detail::trails<typename S::tables>) {
+        (void)detail::cut_trailing_context<typename S::tables>(st, rule);
+    }
     if (detail::echoes<S>(rule)) {
         (void)std::fwrite(st.text(), static_cast<std::size_t>(st.leng()), 1, st.out());
         return std::nullopt;
@@ -134,7 +139,7 @@ std::optional<int> run_action(St st, int rule)
 }  // namespace reference
 
 // The plain token loop; see the design comment in token_loop.hpp.
-template <scanner S, class St = process_wide>
+template <scanner_definition S, class St = process_wide>
 int reference_loop(St st = St{})
 {
     using T = typename S::tables;
@@ -158,7 +163,7 @@ int reference_loop(St st = St{})
         *cp = st.hold_char();
         char *bp = cp;
         int32_t *sp = st.state_buf();
-        int state = st.start();
+        int state = detail::token_start_state<T>(st, bp);
         *sp++ = state;
         bool walks = true;
         for (;;) {
@@ -220,6 +225,9 @@ int reference_loop(St st = St{})
             // The end of input.
             if (detail::scanning_is_over(st, detail::switch_flag::cleared_first)) {
                 st.c_buf_p() = st.text_ptr();
+                if constexpr (detail::handles_end_of_input<S>) {
+                    return S::end_of_input(T::num_rules + 2 + (st.start() - 1) / 2);
+                }
                 if ((st.start() - 1) / 2 != 0) {
                     st.fail(detail::no_action_found);
                 }

@@ -1,13 +1,25 @@
 // Scanners from rules. tablescan::rules::compile (rules/compile.hpp) turns an ordered list of
 // patterns into a table set at run time; tablescan::rule_tables<Rules> is the same table set as a
-// type, built at compile time by the same code, for a Rules type with
+// type, built at compile time by the same code, for a Rules type with named rules
+//
+//   static constexpr std::array<tablescan::named_rule, N> rules = {{{"name", "pattern"}, ...}};
+//
+// (rule_tables<Rules>::rule("name") is then the rule's number, and a name not in the list does
+// not compile), or with patterns alone
 //
 //   static constexpr std::array<std::string_view, N> patterns = {...};
 //   static constexpr bool utf8 = true;  // optional: the patterns in UTF-8 mode
 //
-// Rule i is patterns[i - 1]; rule N + 1 is the catch-all rule (any one byte). A fault in the
-// patterns, or a list too large for the compile-time route, stops the build with the fault's
-// rule, offset and message in the compiler's first lines.
+// and, either way, optionally named definitions used as {name}, and start conditions (a named
+// rule's third member lists those it is active in; rule_tables<Rules>::condition("name") is a
+// condition's number):
+//
+//   static constexpr std::array<tablescan::rules::definition, K> definitions = {{...}};
+//   static constexpr std::array<tablescan::rules::condition, C> conditions = {{{"s", true}}};
+//
+// Rule i is the (i - 1)th entry; rule N + 1 is the catch-all rule (any one byte). A fault in the
+// rules, or a list too large for the compile-time route, stops the build with the fault's rule
+// (by name where it has one), offset and message in the compiler's first lines.
 #ifndef TABLESCAN_RULES_HPP
 #define TABLESCAN_RULES_HPP
 
@@ -24,13 +36,129 @@
 
 namespace tablescan {
 
+// A rule of the compile-time route: its name, its pattern, and the start conditions it is active
+// in: their names joined by ',', "*" for all, empty for no list.
+struct named_rule {
+    std::string_view name;
+    std::string_view pattern;
+    std::string_view conditions{};
+};
+
 namespace rules::detail {
+
+template <class Rules>
+concept has_named_rules = requires
+{
+    Rules::rules;
+};
+template <class Rules>
+concept has_definitions = requires
+{
+    Rules::definitions;
+};
+template <class Rules>
+concept has_conditions = requires
+{
+    Rules::conditions;
+};
+
+template <class Rules>
+constexpr std::span<const condition> conditions_of()
+{
+    if constexpr (has_conditions<Rules>) {
+        return Rules::conditions;
+    } else {
+        return {};
+    }
+}
+
+// The number of the condition named name ("initial": 0), or -1.
+template <class Rules>
+constexpr int condition_number(std::string_view name)
+{
+    if (name == "initial") {
+        return 0;
+    }
+    const auto declared = conditions_of<Rules>();
+    for (std::size_t c = 0; c < declared.size(); ++c) {
+        if (declared[c].name == name) {
+            return static_cast<int>(c) + 1;
+        }
+    }
+    return -1;
+}
+
+// The mask of the conditions a list of names gives (bit c for condition c), 0 for an empty one;
+// ok false where a name is not declared.
+template <class Rules>
+constexpr std::uint64_t condition_mask(std::string_view list, bool &ok)
+{
+    if (list.empty()) {
+        return 0;
+    }
+    const std::size_t count = conditions_of<Rules>().size() + 1;
+    if (list == "*") {
+        return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    }
+    std::uint64_t mask = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const int c = condition_number<Rules>(list.substr(0, comma));
+        if (c < 0 || c >= 64) {
+            ok = false;
+            return 0;
+        }
+        mask |= std::uint64_t{1} << c;
+        if (comma == std::string_view::npos) {
+            return mask;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+template <class Rules>
+constexpr std::size_t rule_count()
+{
+    if constexpr (has_named_rules<Rules>) {
+        return Rules::rules.size();
+    } else {
+        return Rules::patterns.size();
+    }
+}
+
+// The name of rule r (from 1), empty where the rules have none.
+template <class Rules>
+constexpr std::string_view rule_name(int r)
+{
+    if constexpr (has_named_rules<Rules>) {
+        if (r >= 1 && static_cast<std::size_t>(r) <= Rules::rules.size()) {
+            return Rules::rules[static_cast<std::size_t>(r) - 1].name;
+        }
+    }
+    return {};
+}
+
+template <class Rules>
+constexpr std::string_view definition_name(int d)
+{
+    if constexpr (has_definitions<Rules>) {
+        if (d >= 1 && static_cast<std::size_t>(d) <= Rules::definitions.size()) {
+            return Rules::definitions[static_cast<std::size_t>(d) - 1].name;
+        }
+    }
+    return {};
+}
+
+// Not constexpr: rule_tables::rule of a name that no rule has reaches it, and fails.
+inline void no_rule_of_that_name() {}
 
 // Not constexpr: a constant evaluation that reaches it fails, and the compiler shows the call
 // with its arguments, the fault's rule, offset, message and earlier rule.
 inline void rule_list_fault(int, int, const char *, int) {}
 
-constexpr bool no_fault(diagnostic d)
+// The names come first so that clang's note shows them: the rule's (or the definition's) and
+// the earlier rule's, empty where there are none.
+constexpr bool no_fault(const char *, diagnostic d, const char *)
 {
     if (d.message != nullptr) {
         rule_list_fault(d.rule, d.offset, d.message, d.earlier_rule);
@@ -43,7 +171,8 @@ struct fault_text {
     char text[240]{};
 };
 
-constexpr fault_text text_of(diagnostic d)
+constexpr fault_text text_of(diagnostic d, std::string_view name, std::string_view earlier_name,
+                             std::string_view definition)
 {
     fault_text f;
     if (d.message == nullptr) {
@@ -68,9 +197,15 @@ constexpr fault_text text_of(diagnostic d)
             put(std::string_view(&digits[--k], 1));
         }
     };
-    if (d.rule != 0) {
-        put("rule ");
-        put_number(d.rule);
+    if (d.rule != 0 || d.definition != 0) {
+        put(d.rule != 0 ? "rule " : "definition ");
+        if (d.rule != 0 && !name.empty()) {
+            put(name);
+        } else if (d.rule == 0 && !definition.empty()) {
+            put(definition);
+        } else {
+            put_number(d.rule != 0 ? d.rule : d.definition);
+        }
         if (d.offset != 0) {
             put(", offset ");
             put_number(d.offset);
@@ -80,7 +215,11 @@ constexpr fault_text text_of(diagnostic d)
     put(d.message);
     if (d.earlier_rule != 0) {
         put(" ");
-        put_number(d.earlier_rule);
+        if (!earlier_name.empty()) {
+            put(earlier_name);
+        } else {
+            put_number(d.earlier_rule);
+        }
     }
     return f;
 }
@@ -105,18 +244,51 @@ constexpr encoding encoding_of()
 template <class Rules>
 constexpr compile_result compile_rules()
 {
-    const std::span<const std::string_view> patterns(Rules::patterns);
-    compile_result r = compile(patterns, route::compile_time, encoding_of<Rules>());
+    std::array<std::string_view, rule_count<Rules>()> patterns{};
+    compile_result r;
+    if constexpr (has_named_rules<Rules>) {
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+            patterns[i] = Rules::rules[i].pattern;
+            for (std::size_t j = 0; j < i && r.ok(); ++j) {
+                if (Rules::rules[j].name == Rules::rules[i].name) {
+                    r.error = {static_cast<int>(i) + 1, 0, message::rule_name_twice, 0};
+                }
+            }
+        }
+    } else {
+        patterns = Rules::patterns;
+    }
+    std::span<const definition> definitions;
+    if constexpr (has_definitions<Rules>) {
+        definitions = Rules::definitions;
+    }
+    std::array<std::uint64_t, rule_count<Rules>()> active{};
+    if constexpr (has_named_rules<Rules>) {
+        for (std::size_t i = 0; i < active.size() && r.ok(); ++i) {
+            bool ok = true;
+            active[i] = condition_mask<Rules>(Rules::rules[i].conditions, ok);
+            if (!ok) {
+                r.error = {static_cast<int>(i) + 1, 0, message::no_such_condition, 0};
+            }
+        }
+    }
+    if (r.ok()) {
+        r = compile(
+            rule_set{patterns, definitions, conditions_of<Rules>(), active, encoding_of<Rules>()},
+            route::compile_time);
+    }
     if (!r.ok()) {
         // The catch-all rule alone, so that nothing after the fault's message fails as well.
-        r.tables = compile({}, route::run_time).tables;
+        r.tables = compile(rule_set{}, route::run_time).tables;
     }
     return r;
 }
 
 struct table_shape {
-    int num_rules, num_classes, last_state, jam_state, jam_base, template_threshold, nul_class;
-    std::size_t base, nxt, accept, acclist;
+    int num_rules, num_classes, last_state, jam_state, jam_base, template_threshold, nul_class,
+        num_conditions;
+    bool line_starts;
+    std::size_t base, nxt, accept, acclist, trail;
 };
 
 template <class Rules>
@@ -126,14 +298,28 @@ struct compiled_shape {
         const compiled_tables &t = r.tables;
         return std::pair{r.error, table_shape{t.num_rules, t.num_classes, t.last_state, t.jam_state,
                                               t.jam_base, t.template_threshold, t.nul_class,
-                                              t.yy_base.size(), t.yy_nxt.size(), t.yy_accept.size(),
-                                              t.yy_acclist.size()}};
+                                              t.num_conditions, t.line_starts, t.yy_base.size(),
+                                              t.yy_nxt.size(), t.yy_accept.size(),
+                                              t.yy_acclist.size(), t.yy_rule_trail.size()}};
     }();
-    // gcc shows the fault as the text of a template argument, clang as the arguments of a call.
-    static constexpr bool shown = show_fault<text_of(outcome.first)>::value;
-    static_assert(no_fault(outcome.first),
+    static constexpr std::string_view name = rule_name<Rules>(outcome.first.rule);
+    static constexpr std::string_view earlier = rule_name<Rules>(outcome.first.earlier_rule);
+    static constexpr std::string_view definition = definition_name<Rules>(outcome.first.definition);
+    // gcc shows the fault as the text of a template argument, clang as the arguments of a call;
+    // the check of each compiler comes first, so that it stands in the first lines.
+#if defined(__clang__)
+    static_assert(no_fault(name.empty() ? definition.data() : name.data(), outcome.first,
+                           earlier.data()),
                   "the rule list has the fault shown in the call to no_fault above");
-    static constexpr table_shape shape = shown ? outcome.second : outcome.second;
+    using shown = show_fault<text_of(outcome.first, name, earlier, definition)>;
+#else
+    using shown = show_fault<text_of(outcome.first, name, earlier, definition)>;
+    static_assert(shown::value, "the rule list has the fault shown in the template argument");
+    static_assert(no_fault(name.empty() ? definition.data() : name.data(), outcome.first,
+                           earlier.data()),
+                  "the rule list has the fault shown in the call to no_fault above");
+#endif
+    static constexpr table_shape shape = outcome.second;
 };
 
 template <class Rules>
@@ -146,6 +332,7 @@ struct compiled_arrays {
     std::array<std::int16_t, s.nxt> yy_nxt{}, yy_chk{};
     std::array<std::int16_t, s.accept> yy_accept{};
     std::array<std::int16_t, s.acclist> yy_acclist{};
+    std::array<std::int32_t, s.trail> yy_rule_trail{};
 };
 
 template <class To, class From>
@@ -170,14 +357,16 @@ constexpr compiled_arrays<Rules> fill_arrays()
     copy_into(a.yy_chk, t.yy_chk);
     copy_into(a.yy_accept, t.yy_accept);
     copy_into(a.yy_acclist, t.yy_acclist);
+    copy_into(a.yy_rule_trail, t.yy_rule_trail);
     return a;
 }
 
 }  // namespace rules::detail
 
-// The table set of the rule list Rules::patterns, built at compile time.
+// The table set of the rule list Rules::rules or Rules::patterns, built at compile time.
+// The checks of compiled_shape, as a base, come before anything else is made of a faulty list.
 template <class Rules>
-struct rule_tables {
+struct rule_tables : private rules::detail::compiled_shape<Rules> {
   private:
     static constexpr rules::detail::table_shape shape = rules::detail::compiled_shape<Rules>::shape;
     static constexpr rules::detail::compiled_arrays<Rules> arrays =
@@ -191,6 +380,8 @@ struct rule_tables {
     static constexpr int jam_base = shape.jam_base;
     static constexpr int template_threshold = shape.template_threshold;
     static constexpr int nul_class = shape.nul_class;
+    static constexpr int num_conditions = shape.num_conditions;
+    static constexpr bool line_starts = shape.line_starts;
     static constexpr auto yy_ec = arrays.yy_ec;
     static constexpr auto yy_meta = arrays.yy_meta;
     static constexpr auto yy_rule_can_match_eol = arrays.yy_rule_can_match_eol;
@@ -200,6 +391,31 @@ struct rule_tables {
     static constexpr auto yy_chk = arrays.yy_chk;
     static constexpr auto yy_accept = arrays.yy_accept;
     static constexpr auto yy_acclist = arrays.yy_acclist;
+    // Empty where no rule has trailing context.
+    static constexpr auto yy_rule_trail = arrays.yy_rule_trail;
+
+    // The number of the start condition named name ("initial": 0); a name not declared does not
+    // compile.
+    static consteval int condition(std::string_view name)
+    {
+        const int c = rules::detail::condition_number<Rules>(name);
+        if (c < 0) {
+            rules::detail::no_rule_of_that_name();
+        }
+        return c;
+    }
+
+    // The number of the rule named name; a name not in the list does not compile.
+    static consteval int rule(std::string_view name) requires rules::detail::has_named_rules<Rules>
+    {
+        for (std::size_t i = 0; i < Rules::rules.size(); ++i) {
+            if (Rules::rules[i].name == name) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        rules::detail::no_rule_of_that_name();
+        return 0;
+    }
 };
 
 }  // namespace tablescan

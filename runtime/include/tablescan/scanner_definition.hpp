@@ -135,8 +135,20 @@ template <class A, class St = process_wide>
     } else if constexpr (is_left_alone<A>::value) {
         return run_declared(action.action, rule, st);
     } else {
+        // An object's action may take its context (scanner_object.hpp), and the rule number.
         const auto call = [&] {
-            if constexpr (std::is_invocable_v<const A &, int>) {
+            if constexpr (requires { st.context(); }) {
+                auto context = st.context();
+                if constexpr (std::is_invocable_v<const A &, decltype(context) &, int>) {
+                    return action(context, rule);
+                } else if constexpr (std::is_invocable_v<const A &, decltype(context) &>) {
+                    return action(context);
+                } else if constexpr (std::is_invocable_v<const A &, int>) {
+                    return action(rule);
+                } else {
+                    return action();
+                }
+            } else if constexpr (std::is_invocable_v<const A &, int>) {
                 return action(rule);
             } else {
                 return action();
@@ -168,7 +180,7 @@ template <class Set, class St, std::size_t... I>
 
 // clang-format off
 template <class S>
-concept scanner = table_set<typename S::tables> &&
+concept scanner_definition = table_set<typename S::tables> &&
     (detail::declares_rules<S> || detail::has_one_action<S>) && requires {
     { S::variant } -> std::convertible_to<runtime_variant>;
 };
@@ -177,7 +189,7 @@ concept scanner = table_set<typename S::tables> &&
 namespace detail {
 
 // Runs the action of rule 1 to num_rules.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::always_inline]] inline std::optional<int> dispatch(St st, int rule)
 {
     if constexpr (declares_rules<S>) {
@@ -204,7 +216,7 @@ template <class Set, class St, std::size_t... I>
     return echoed;
 }
 
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::always_inline]] inline bool dispatch_telling_echo(St st, int rule,
                                                          std::optional<int> &result)
 {
@@ -218,7 +230,7 @@ template <scanner S, class St>
 }
 
 // Whether the rule's action is declared to be exactly an echo.
-template <scanner S>
+template <scanner_definition S>
 constexpr bool echoes(int rule)
 {
     if constexpr (declares_rules<S>) {
@@ -229,7 +241,7 @@ constexpr bool echoes(int rule)
 }
 
 // Whether the rule's action is declared to leave the scan state alone.
-template <scanner S>
+template <scanner_definition S>
 constexpr bool leaves_scan_alone(int rule)
 {
     if constexpr (declares_rules<S>) {
@@ -239,7 +251,7 @@ constexpr bool leaves_scan_alone(int rule)
     }
 }
 
-template <scanner S>
+template <scanner_definition S>
 inline constexpr bool declares_echo_rules = [] {
     for (int rule = 1; rule <= S::tables::num_rules; ++rule) {
         if (echoes<S>(rule)) {
@@ -268,7 +280,7 @@ ignored_echoes_function()
     return true;
 }
 
-template <scanner S>
+template <scanner_definition S>
 constexpr bool warn_of_ignored_echoes()
 {
     if constexpr (has_one_action<S> && has_echoes_function<S>) {
@@ -278,7 +290,7 @@ constexpr bool warn_of_ignored_echoes()
     }
 }
 
-template <scanner S>
+template <scanner_definition S>
 constexpr bool rules_match_tables()
 {
     if constexpr (declares_rules<S>) {

@@ -25,6 +25,7 @@
 //   [[noreturn]] fail(message)   an unrecoverable condition
 //   St::fixed_limits             true: a token longer than the text holds ends the scan, and
 //                                a buffer does not grow; false: both grow (grow_text(bytes))
+//   St::tracks_columns           true: column(), token_line() and token_column() are kept
 #ifndef TABLESCAN_STATE_ACCESS_HPP
 #define TABLESCAN_STATE_ACCESS_HPP
 
@@ -38,6 +39,7 @@ namespace tablescan {
 // The process-wide scanner: the named variables of scanner.h and internal.h.
 struct process_wide {
     static constexpr bool fixed_limits = true;
+    static constexpr bool tracks_columns = false;
 
     [[gnu::always_inline]] static char *text() { return yytext; }
     [[gnu::always_inline]] static int32_t &leng() { return yyleng; }

@@ -26,7 +26,9 @@
 #include "dense_automaton.hpp"
 #include "echo_runs.hpp"
 #include "end_of_input.hpp"
+#include "give_back.hpp"
 #include "internal.h"
+#include "line_start.hpp"
 #include "output.hpp"
 #include "reference_loop.hpp"
 #include "scanner_definition.hpp"
@@ -152,6 +154,12 @@ namespace tablescan {
 //     more set in every byte (A-Z, a-z), are tested as one on the byte with that bit set: a
 //     byte that has it is tested as itself, one without it as itself plus the bit, which lies
 //     in the second range exactly when the byte lies in the first. The lanes are the same.
+// 17. Sets too large to expand when compiled whose header carries the dense automaton written out
+//     by the build step (written_automaton.hpp) walk it in place of the one filled at the first
+//     scan (13): nothing is filled, and the walk reads the same members. Invariant: each member
+//     equals what fill_from_tables computes from the compressed tables. The check when compiled
+//     proves it but for the rows of states that skip no runs, of which it checks the entries
+//     each state owns in yy_nxt; the build step's tests compare every entry.
 
 namespace detail {
 
@@ -201,7 +209,7 @@ resumption resume_at(St st, char *at, resumption::kind how)
 // The end-of-buffer action, its match set up: the walk met a 0 byte just before cp. Undoes
 // that set-up and tells how the token goes on: past a real NUL with the NUL class, or up to it;
 // after a refill; over the pending bytes that the end of input leaves; or not at all.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::noinline]] resumption end_of_buffer(St st, char *cp)
 {
     using T = typename S::tables;
@@ -303,11 +311,18 @@ enum class step { scan_on, read_again, leave };
 // Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo, or
 // an action declared to leave the scan state alone when after_word, lets the scan go on from
 // the locals; any other action makes the loop read the state again, or leave with result.
-template <scanner S, bool after_word = false, class St>
+template <scanner_definition S, bool after_word = false, class St>
 [[gnu::always_inline]] inline step run_action(St st, int action, char *cp, char held,
                                               scan_state &scan, std::optional<int> &result)
 {
     scan.echoed = nullptr;
+    if constexpr (trails<typename S::tables>) {
+        if (cut_trailing_context<typename S::tables>(st, action)) {
+            // The scan goes on where the token now ends: read again.
+            (void)dispatch_telling_echo<S>(st, action, result);
+            return result ? step::leave : step::read_again;
+        }
+    }
     if (dispatch_telling_echo<S>(st, action, result)) {
         scan.bp = cp;
         scan.held = held;
@@ -332,7 +347,7 @@ template <scanner S, bool after_word = false, class St>
 // known when compiled. Sets the token up and runs its action, and lets the scan go on from the
 // locals after an action declared to leave them true (15); false when that byte is 0, and the
 // walk decides.
-template <scanner S, std::size_t F, class St>
+template <scanner_definition S, std::size_t F, class St>
 [[gnu::always_inline]] inline bool word_token(St st, const char *end, scan_state &scan,
                                               std::optional<int> &result, step &next)
 {
@@ -366,7 +381,7 @@ template <scanner S, std::size_t F, class St>
     return true;
 }
 
-template <scanner S, class St, std::size_t... I>
+template <scanner_definition S, class St, std::size_t... I>
 [[gnu::always_inline]] inline bool
 word_tokens([[maybe_unused]] St st, [[maybe_unused]] int first, [[maybe_unused]] const char *end,
             [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
@@ -378,7 +393,7 @@ word_tokens([[maybe_unused]] St st, [[maybe_unused]] int first, [[maybe_unused]]
 
 // Sets up and runs a word when first is a word state; false otherwise, or when the walk must
 // decide.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::always_inline]] inline bool word(St st, int first, const char *end, scan_state &scan,
                                         std::optional<int> &result, step &next)
 {
@@ -403,7 +418,7 @@ struct matched {
 // Matches a token whose first byte, at bp, led from the start state into state first: walks,
 // falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
 // kept is the length of the kept text, end the end of the valid bytes and sentinel.
-template <scanner S, class St>
+template <scanner_definition S, class St>
 [[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
                                             const char *end)
 {
@@ -454,7 +469,7 @@ template <scanner S, class St>
 }  // namespace detail
 
 // The fast token loop over the scanner state that st names.
-template <scanner S, class St = process_wide>
+template <scanner_definition S, class St = process_wide>
 int fast_loop(St st = St{})
 {
     using T = typename S::tables;
@@ -476,11 +491,15 @@ int fast_loop(St st = St{})
             bp = st.c_buf_p();
         }
         detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
-        const int start = st.start();
-        const auto *const start_row = a.next[static_cast<std::size_t>(start)].data();
+        int start = st.start();
+        const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
         for (;;) {
             // Start a scan.
             *scan.bp = scan.held;
+            if constexpr (detail::anchors_line_starts<T>) {
+                start = detail::token_start_state<T>(st, scan.bp);
+                start_row = a.next[static_cast<std::size_t>(start)].data();
+            }
             if constexpr (detail::declares_echo_rules<S>) {
                 // echo_runs tells for each byte whether it is an echoed one-byte token from
                 // state 1, and whether it counts a line.
@@ -491,6 +510,9 @@ int fast_loop(St st = St{})
                     kind != 0) {
                     if (run[static_cast<unsigned char>(scan.bp[1])] == 0) {
                         st.lineno() += kind >> 1;
+                        if constexpr (St::tracks_columns) {
+                            st.column() = scan.held == '\n' ? 1 : st.column() + 1;
+                        }
                         put_byte(scan.held, st.out());
                         scan.echoed = scan.bp;
                         ++scan.bp;
@@ -530,6 +552,11 @@ int fast_loop(St st = St{})
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on
                     }
+                    if constexpr (detail::handles_end_of_input<S>) {
+                        if (m.action >= T::num_rules + 2) {
+                            return S::end_of_input(m.action);
+                        }
+                    }
                     if (m.action == T::num_rules + 2) {
                         return 0;  // the end-of-file action of start condition 0
                     }
@@ -556,7 +583,7 @@ int fast_loop(St st = St{})
 // that translation units built with either keep theirs in one program.
 #if defined(TABLESCAN_REFERENCE_LOOP)
 inline namespace lex_reference_loop {
-template <scanner S>
+template <scanner_definition S>
 int lex()
 {
     return reference_loop<S>();
@@ -564,7 +591,7 @@ int lex()
 }  // namespace lex_reference_loop
 #else
 inline namespace lex_fast_loop {
-template <scanner S>
+template <scanner_definition S>
 int lex()
 {
     return fast_loop<S>();

@@ -80,6 +80,17 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
     return lines;
 }
 
+// The column (in bytes, from 1) after the bytes from begin to end, which started at column.
+inline int32_t column_after(int32_t column, const char *begin, const char *end)
+{
+    for (const char *p = end; p > begin; --p) {
+        if (p[-1] == '\n') {
+            return static_cast<int32_t>(end - p) + 1;
+        }
+    }
+    return column + static_cast<int32_t>(end - begin);
+}
+
 // Whether the action is a rule whose text can hold a newline.
 template <table_set T>
 [[gnu::always_inline]] constexpr bool counts_lines(int action)
@@ -255,6 +266,22 @@ template <set_up_paths P, table_set T, class St>
     }
     st.c_buf_p() = cp;
     const auto lines = [&m] { return m.lines >= 0 ? m.lines != 0 : counts_lines<T>(m.action); };
+    if constexpr (St::tracks_columns && !P.echoed) {
+        // The position of the token's first byte, that of the kept text when there is some,
+        // and the column after it; the line is counted below.
+        if (P.rule || P.one_byte_rule || m.action != end_of_buffer_action<T>) {
+            if (kept == 0) {
+                st.token_line() = st.lineno();
+                st.token_column() = st.column();
+            }
+            if constexpr (P.one_byte_rule) {
+                st.column() = *bp == '\n' ? 1 : st.column() + 1;
+            } else {
+                st.column() = lines() ? column_after(st.column(), bp, cp)
+                                      : st.column() + static_cast<int32_t>(length);
+            }
+        }
+    }
     if constexpr (P.plain) {
         if (lines()) {
             for (int32_t i = kept; i < st.leng(); ++i) {

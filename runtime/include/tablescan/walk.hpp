@@ -16,6 +16,7 @@
 #include "dense_automaton.hpp"
 #include "end_of_input.hpp"
 #include "internal.h"
+#include "line_start.hpp"
 #include "state_access.hpp"
 #include "table_set.hpp"
 #include "token_set_up.hpp"
@@ -28,7 +29,7 @@ template <table_set T, class St>
 int yy_get_previous_state(St st)
 {
     const auto &a = automaton<T>();
-    int state = st.start();
+    int state = resumed_start_state<T>(st);
     int32_t *sp = st.state_buf();
     *sp++ = state;
     for (const char *p = st.text_ptr(); p < st.c_buf_p(); ++p) {

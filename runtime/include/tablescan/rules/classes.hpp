@@ -1,8 +1,9 @@
 // The classes pass: the minimal automaton in the runtime's numbering. Its columns become the
 // byte classes, numbered by their lowest byte from 1 up, except that a class of the byte 0
-// alone, which is then the NUL class, comes last. Its states become 1 the start state, 2 its
-// twin, 3 the end-of-buffer state, then the others in order of first reach, the jam state
-// last; the result is the full state x class table.
+// alone, which is then the NUL class, comes last. Its states become the pairs of start states,
+// 1 + 2c and 2 + 2c for condition c (the second a copy of the first unless some rule matches
+// only at a line start), the end-of-buffer state after them, then the others in order of first
+// reach, the jam state last; the result is the full state x class table.
 #ifndef TABLESCAN_RULES_CLASSES_HPP
 #define TABLESCAN_RULES_CLASSES_HPP
 
@@ -18,7 +19,9 @@ namespace tablescan::rules {
 inline constexpr int max_table_entry = 32767;
 
 struct class_table {
-    int num_rules = 0;  // the catch-all rule included
+    int num_rules = 0;         // the catch-all rule included
+    int num_conditions = 1;    // the initial one included
+    bool line_starts = false;  // the second start state of each pair is for line starts
     int num_classes = 0;
     int nul_class = 0;
     int last_state = 0;
@@ -58,9 +61,12 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
         return t;
     }
 
-    const int eob = 3;
+    const int pairs = list.conditions;
+    const int eob = 2 * pairs + 1;
     t.num_rules = num_rules;
-    t.last_state = dfa.states + 2;
+    t.num_conditions = pairs;
+    t.line_starts = list.line_starts;
+    t.last_state = dfa.states - dfa.starts + eob;
     t.jam_state = t.last_state + 1;
     if (t.jam_state + 1 > max_table_entry) {  // the template threshold, one past the jam state
         t.too_many_states = true;
@@ -68,7 +74,15 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
     }
     const int jam = t.jam_state;
     const auto classes = static_cast<std::size_t>(t.num_classes);
-    auto state_of = [&](int s) { return s < 0 ? jam : (s == 0 ? 1 : s + 3); };
+    auto state_of = [&](int s) {
+        if (s < 0) {
+            return jam;
+        }
+        if (s < dfa.starts) {
+            return list.line_starts ? s + 1 : 2 * s + 1;
+        }
+        return s - dfa.starts + eob + 1;
+    };
     t.full.assign((static_cast<std::size_t>(jam) + 1) * classes, jam);
     t.stops.assign(static_cast<std::size_t>(jam) + 1, false);
     t.winner.assign(static_cast<std::size_t>(jam) + 1, 0);
@@ -84,8 +98,11 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
         t.stops[static_cast<std::size_t>(to)] = !any;
         t.winner[static_cast<std::size_t>(to)] = dfa.winner[static_cast<std::size_t>(s)];
     }
-    for (std::size_t c = 0; c < classes; ++c) {
-        t.full[2 * classes + c] = t.full[classes + c];
+    for (std::size_t k = 0; k < static_cast<std::size_t>(pairs) && !list.line_starts; ++k) {
+        for (std::size_t c = 0; c < classes; ++c) {
+            t.full[(2 * k + 2) * classes + c] = t.full[(2 * k + 1) * classes + c];
+        }
+        t.stops[2 * k + 2] = t.stops[2 * k + 1];
     }
     t.full[static_cast<std::size_t>(jam) * classes] = eob;
     t.winner[static_cast<std::size_t>(eob)] = num_rules + 1;

@@ -29,9 +29,14 @@
 //   in this order: (compile_time only) the patterns' total length; the syntax of each rule in
 //   order; rules that match the empty string; the limits; rules that never win.
 //
-// The tables: states 1 and 2 the start states, 3 the end-of-buffer state, the others in order of
-// first reach; each accept list holds the state's winning rule alone; no template states, meta
-// classes the identity. Neither route keeps anything between calls.
+// compile(rule_set, route) takes besides the patterns named definitions, start conditions and
+// the conditions each rule is active in (rule_set below).
+//
+// The tables: states 1 + 2c and 2 + 2c the start states of condition c (the second for tokens
+// that start a line where a rule is anchored there, else a copy of the first), the end-of-buffer
+// state after them, the others in order of first reach; each accept list holds the state's
+// winning rule alone; no template states, meta classes the identity. Neither route keeps
+// anything between calls.
 #ifndef TABLESCAN_RULES_COMPILE_HPP
 #define TABLESCAN_RULES_COMPILE_HPP
 
@@ -72,6 +77,10 @@ inline constexpr const char *const too_many_positions =
 inline constexpr const char *const too_many_states =
     "more states than 16-bit tables hold (32767): split the rules";
 inline constexpr const char *const too_many_classes = "more than 256 byte classes";
+inline constexpr const char *const too_many_conditions = "more than 63 start conditions";
+inline constexpr const char *const no_such_condition =
+    "names a start condition that is not declared";
+inline constexpr const char *const rule_name_twice = "a second rule of the same name";
 inline constexpr const char *const too_many_entries =
     "more table entries than 16-bit tables hold (32767): split the rules";
 }  // namespace message
@@ -82,6 +91,7 @@ inline constexpr const char *const too_many_entries =
 // holds: it builds the example lists under limits below the defaults.
 struct compile_time_budget {
     static constexpr std::size_t pattern_bytes = 1200;  // parsing, checked before it
+    static constexpr std::size_t tree_nodes = 1200;     // a tree with its definitions copied in
     static constexpr long long positions = 150;
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;       // the subset construction's word work
@@ -108,11 +118,36 @@ constexpr compile_result fault(int rule, int offset, const char *why, int earlie
 
 }  // namespace detail
 
+// A rule list with all it may say beside its patterns.
+struct rule_set {
+    std::span<const std::string_view> patterns;  // rule i + 1 is patterns[i]
+    std::span<const definition> definitions{};   // in order; each may use those before it
+    std::span<const condition> conditions{};     // conditions 1 on; 0 is the initial condition
+    // By rule from 0 (or none): the mask of the conditions the rule is active in, bit c for
+    // condition c; 0 for a rule without a list of conditions.
+    std::span<const std::uint64_t> active_in{};
+    encoding text = encoding::bytes;  // how the patterns and definitions are read
+};
+
 template <class Observer>
-constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
-                                 Observer &&seen, encoding text = encoding::bytes)
+constexpr compile_result compile(const rule_set &set, route how, Observer &&seen)
 {
     using detail::fault;
+    const std::span<const std::string_view> patterns = set.patterns;
+    const std::span<const definition> definitions = set.definitions;
+    if (set.conditions.size() + 1 > static_cast<std::size_t>(max_conditions)) {
+        return fault(0, 0, message::too_many_conditions);
+    }
+    const int conditions = static_cast<int>(set.conditions.size()) + 1;
+    std::uint64_t exclusive = 0;
+    for (std::size_t c = 0; c < set.conditions.size(); ++c) {
+        exclusive |= set.conditions[c].exclusive ? std::uint64_t{2} << c : 0;
+    }
+    for (std::size_t r = 0; r < set.active_in.size() && r < patterns.size(); ++r) {
+        if (conditions < 64 && (set.active_in[r] >> conditions) != 0) {
+            return fault(static_cast<int>(r) + 1, 0, message::no_such_condition);
+        }
+    }
     const bool budgeted = how == route::compile_time;
     const int rules = static_cast<int>(patterns.size()) + 1;  // the catch-all rule included
     if (budgeted) {
@@ -120,22 +155,31 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
         for (const std::string_view p : patterns) {
             bytes += p.size();
         }
+        for (const definition &d : definitions) {
+            bytes += d.pattern.size();
+        }
         if (bytes > compile_time_budget::pattern_bytes) {
             return fault(0, 0, message::too_large_for_compile_time);
         }
     }
 
-    parsed_rules parsed =
-        parse_rules(patterns, text,
-                    budgeted ? code_point_budget{compile_time_budget::code_point_ranges,
-                                                 message::too_large_for_compile_time}
-                             : code_point_budget{});
+    parsed_rules parsed = parse_rules(
+        patterns, definitions, budgeted ? compile_time_budget::tree_nodes : max_nodes, set.text,
+        budgeted ? code_point_budget{compile_time_budget::code_point_ranges,
+                                     message::too_large_for_compile_time}
+                 : code_point_budget{});
     if (parsed.fault.message != nullptr) {
-        return fault(parsed.fault.rule, parsed.fault.offset, parsed.fault.message);
+        if (budgeted && parsed.too_many_nodes) {
+            return fault(0, 0, message::too_large_for_compile_time);
+        }
+        compile_result r;
+        r.error = parsed.fault;
+        return r;
     }
     seen(static_cast<const parsed_rules &>(parsed));
 
-    const rule_list list = simplify(static_cast<parsed_rules &&>(parsed));
+    const rule_list list =
+        simplify(static_cast<parsed_rules &&>(parsed), conditions, exclusive, set.active_in);
     seen(list);
     if (list.positions > max_positions) {
         return fault(0, 0, message::too_many_positions);
@@ -189,16 +233,52 @@ constexpr compile_result compile(std::span<const std::string_view> patterns, rou
         return fault(0, 0,
                      budgeted ? message::too_large_for_compile_time : message::too_many_entries);
     }
+    for (std::size_t r = 0; r < list.trail.size(); ++r) {
+        if (list.trail[r] != 0) {
+            packed.tables.yy_rule_trail.assign(static_cast<std::size_t>(rules) + 1, 0);
+            for (std::size_t k = 0; k < list.trail.size(); ++k) {
+                packed.tables.yy_rule_trail[k + 1] = list.trail[k];
+            }
+            break;
+        }
+    }
     seen(static_cast<const compiled_tables &>(packed.tables));
     compile_result result;
     result.tables = static_cast<compiled_tables &&>(packed.tables);
     return result;
 }
 
+template <class Observer>
+constexpr compile_result compile(std::span<const std::string_view> patterns,
+                                 std::span<const definition> definitions, route how,
+                                 Observer &&seen)
+{
+    return compile(rule_set{patterns, definitions}, how, seen);
+}
+
+template <class Observer>
+constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
+                                 Observer &&seen, encoding text = encoding::bytes)
+{
+    return compile(rule_set{patterns, {}, {}, {}, text}, how, seen);
+}
+
+constexpr compile_result compile(const rule_set &set, route how = route::run_time)
+{
+    return compile(set, how, ignore_passes{});
+}
+
+constexpr compile_result compile(std::span<const std::string_view> patterns,
+                                 std::span<const definition> definitions,
+                                 route how = route::run_time)
+{
+    return compile(patterns, definitions, how, ignore_passes{});
+}
+
 constexpr compile_result compile(std::span<const std::string_view> patterns,
                                  route how = route::run_time, encoding text = encoding::bytes)
 {
-    return compile(patterns, how, ignore_passes{}, text);
+    return compile(rule_set{patterns, {}, {}, {}, text}, how, ignore_passes{});
 }
 
 constexpr std::optional<diagnostic> check(std::span<const std::string_view> patterns,

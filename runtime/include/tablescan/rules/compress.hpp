@@ -29,8 +29,13 @@ struct compiled_tables {
     int jam_base = 0;
     int template_threshold = 0;
     int nul_class = 0;
+    int num_conditions = 1;    // the start conditions, the initial one included
+    bool line_starts = false;  // the second start state of each pair differs: for line starts
     std::vector<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
     std::vector<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
+    // By rule from 0, where some rule has trailing context (else empty): > 0, the bytes of the
+    // match given back before its action; < 0, minus the length the token keeps.
+    std::vector<std::int32_t> yy_rule_trail;
 
     friend constexpr bool operator==(const compiled_tables &, const compiled_tables &) = default;
 };
@@ -187,6 +192,8 @@ constexpr compressed_tables compress(const class_table &c,
     t.jam_state = c.jam_state;
     t.template_threshold = c.jam_state + 1;
     t.nul_class = c.nul_class;
+    t.num_conditions = c.num_conditions;
+    t.line_starts = c.line_starts;
     t.yy_ec = c.yy_ec;
     t.jam_base = packed.jam_base;
     const auto classes = static_cast<std::size_t>(c.num_classes);

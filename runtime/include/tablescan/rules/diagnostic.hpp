@@ -13,22 +13,27 @@ namespace tablescan::rules {
 //                 applies (a rule that matches the empty string, a rule that never wins, a limit)
 //   message       fixed text saying what is wrong, always a string literal
 //   earlier_rule  for a rule that can never win, the earlier rule that takes its strings; else 0
+//   definition    for a fault in a named definition, its number from 1 in the order given (rule
+//                 is then 0 and offset counts in the definition's pattern); else 0
 struct diagnostic {
     int rule = 0;
     int offset = 0;
     const char *message = nullptr;
     int earlier_rule = 0;
+    int definition = 0;
 
     friend constexpr bool operator==(const diagnostic &, const diagnostic &) = default;
 };
 
-// The diagnostic as one line: "rule R, offset O: MESSAGE", the offset left out where it is 0, the
-// earlier rule added after the message of a rule that never wins, the rule left out for a limit.
+// The diagnostic as one line: "rule R, offset O: MESSAGE" ("definition D, ..." for a fault in a
+// definition), the offset left out where it is 0, the earlier rule added after the message of a
+// rule that never wins, the rule left out for a limit.
 inline std::string describe(const diagnostic &d)
 {
     std::string line;
-    if (d.rule != 0) {
-        line += "rule " + std::to_string(d.rule);
+    if (d.rule != 0 || d.definition != 0) {
+        line += d.rule != 0 ? "rule " + std::to_string(d.rule)
+                            : "definition " + std::to_string(d.definition);
         if (d.offset != 0) {
             line += ", offset " + std::to_string(d.offset);
         }

@@ -52,6 +52,7 @@ constexpr block_automaton merge_columns(const block_automaton &dfa, std::vector<
     }
     block_automaton out;
     out.states = n;
+    out.starts = dfa.starts;
     out.blocks = static_cast<int>(first.size());
     out.winner = dfa.winner;
     out.next.assign(static_cast<std::size_t>(n) * first.size(), 0);
@@ -83,15 +84,16 @@ constexpr block_automaton minimise_states(const block_automaton &dfa)
     int *part = part_v.data();
     int parts = 0;
     {
-        // Initial partition: the winner, the start state alone.
+        // Initial partition: the winner, each start state alone.
         int most = 0;
         for (const int w : dfa.winner) {
             most = w > most ? w : most;
         }
-        std::vector<int> id(static_cast<std::size_t>(most) + 2, -1);
+        std::vector<int> id(static_cast<std::size_t>(most + 1 + dfa.starts), -1);
         for (int s = 0; s < total; ++s) {
-            const int key =
-                s == 0 ? most + 1 : (s == dead ? 0 : dfa.winner[static_cast<std::size_t>(s)]);
+            const int key = s < dfa.starts
+                                ? most + 1 + s
+                                : (s == dead ? 0 : dfa.winner[static_cast<std::size_t>(s)]);
             if (id[static_cast<std::size_t>(key)] == -1) {
                 id[static_cast<std::size_t>(key)] = parts++;
             }
@@ -141,12 +143,14 @@ constexpr block_automaton minimise_states(const block_automaton &dfa)
             break;
         }
     }
-    // Renumber the parts by first reach from the start state, leaving out the dead state's.
+    // Renumber the parts by first reach from the start states, leaving out the dead state's.
     const int dead_part = part[dead];
     std::vector<int> number(static_cast<std::size_t>(parts), -1);
     std::vector<int> representative;
-    number[static_cast<std::size_t>(part[0])] = 0;
-    representative.push_back(0);
+    for (int k = 0; k < dfa.starts; ++k) {
+        number[static_cast<std::size_t>(part[k])] = k;
+        representative.push_back(k);
+    }
     for (std::size_t i = 0; i < representative.size(); ++i) {
         const int *row = succ + representative[i] * blocks;
         for (int b = 0; b < blocks; ++b) {
@@ -158,6 +162,7 @@ constexpr block_automaton minimise_states(const block_automaton &dfa)
         }
     }
     block_automaton min;
+    min.starts = dfa.starts;
     min.states = static_cast<int>(representative.size());
     min.blocks = blocks;
     min.next.assign(representative.size() * static_cast<std::size_t>(blocks), -1);

@@ -21,10 +21,13 @@ struct position_set {
     int count = 0;  // positions
     int words = 0;  // 64-bit words per set of positions
     std::vector<byte_set> bytes;
-    std::vector<int> rule;                // the rule each position belongs to
-    std::vector<char> ends_rule;          // a match of its rule can end at the position
-    std::vector<std::uint64_t> follow;    // count x words
-    std::vector<std::uint64_t> initial;   // words: the positions a match can start at
+    std::vector<int> rule;              // the rule each position belongs to
+    std::vector<char> ends_rule;        // a match of its rule can end at the position
+    std::vector<std::uint64_t> follow;  // count x words
+    // The start states: one per condition, or a pair per condition (its second for line
+    // starts) where some rule matches only at a line start; start k is condition k, or k / 2.
+    int starts = 1;
+    std::vector<std::uint64_t> initial;   // starts x words: the positions a match can start at
     std::vector<char> nullable;           // by rule, from 1
     std::vector<char> can_match_newline;  // by rule, from 1
 };
@@ -191,7 +194,8 @@ constexpr position_set build_positions(const rule_list &list)
     ps.rule.assign(count, 0);
     ps.ends_rule.assign(count, false);
     ps.follow.assign(count * words, 0);
-    ps.initial.assign(words, 0);
+    ps.starts = list.line_starts ? 2 * list.conditions : list.conditions;
+    ps.initial.assign(static_cast<std::size_t>(ps.starts) * words, 0);
     const std::size_t rules = trees.size() + 1;
     ps.nullable.assign(rules + 1, false);
     ps.can_match_newline.assign(rules + 1, false);
@@ -202,7 +206,14 @@ constexpr position_set build_positions(const rule_list &list)
         b.start_at(next);
         const detail::fragment f = b.build(trees[r], trees[r].root);
         const int end = b.next_position();
-        detail::or_into(ps.initial.data(), f.first.data(), ps.words);
+        for (int k = 0; k < ps.starts; ++k) {
+            const int c = list.line_starts ? k / 2 : k;
+            const bool at_line_start = list.line_starts && k % 2 == 1;
+            if ((list.active[r] >> c & 1) != 0 && (at_line_start || list.line_start[r] == 0)) {
+                detail::or_into(&ps.initial[static_cast<std::size_t>(k) * words], f.first.data(),
+                                ps.words);
+            }
+        }
         detail::for_each_bit(f.last.data(), ps.words,
                              [&](int p) { ps.ends_rule[static_cast<std::size_t>(p)] = true; });
         ps.nullable[static_cast<std::size_t>(rule)] = f.nullable;
@@ -218,7 +229,9 @@ constexpr position_set build_positions(const rule_list &list)
     ps.bytes[last] = all_bytes();
     ps.rule[last] = static_cast<int>(rules);
     ps.ends_rule[last] = true;
-    ps.initial[last / 64] |= std::uint64_t{1} << (last % 64);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(ps.starts); ++k) {
+        ps.initial[k * words + last / 64] |= std::uint64_t{1} << (last % 64);
+    }
     ps.can_match_newline[rules] = true;
     return ps;
 }

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "byte_set.hpp"
@@ -18,11 +20,25 @@ namespace tablescan::rules {
 // The follow sets take positions x positions bits: 50 MB at this figure.
 inline constexpr long long max_positions = 20000;
 
+// A start condition: the initial condition 0 and those declared, 1 on. A rule without a list of
+// conditions is active in the initial condition and in the inclusive ones; an exclusive
+// condition has only the rules that name it. The catch-all rule is active in all.
+struct condition {
+    std::string_view name;
+    bool exclusive = false;
+};
+inline constexpr int max_conditions = 64;  // the initial one included: a bit of a mask each
+
 struct rule_list {
     std::vector<syntax_tree> trees;   // rule i + 1 is trees[i]
     long long positions = 0;          // with repetitions written out; over max_positions: too many
     std::array<int, 256> block_of{};  // the block of each byte value
     int blocks = 0;
+    int conditions = 1;                 // the initial one included
+    std::vector<std::uint64_t> active;  // by rule from 0: the conditions it is active in
+    std::vector<char> line_start;       // by rule from 0: matches only at a line start
+    std::vector<int> trail;    // by rule from 0: trailing context, > 0 its length, < 0 -(token's)
+    bool line_starts = false;  // a rule does: each condition has a second start state for them
 };
 
 namespace detail {
@@ -101,10 +117,24 @@ constexpr std::array<int, 256> partition_bytes(const std::vector<byte_set> &sets
     return block_of;
 }
 
-// The rule list of the parsed trees.
-constexpr rule_list simplify(parsed_rules &&parsed)
+// The rule list of the parsed trees. exclusive: the mask of exclusive conditions (bit c for
+// condition c); active_in: by rule, the mask of the conditions it names, 0 or none for no list.
+constexpr rule_list simplify(parsed_rules &&parsed, int conditions = 1, std::uint64_t exclusive = 0,
+                             std::span<const std::uint64_t> active_in = {})
 {
     rule_list list;
+    list.conditions = conditions;
+    const std::uint64_t all =
+        conditions >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << conditions) - 1;
+    for (std::size_t r = 0; r < parsed.trees.size(); ++r) {
+        const std::uint64_t named = r < active_in.size() ? active_in[r] : 0;
+        list.active.push_back(named != 0 ? named & all : all & ~exclusive);
+    }
+    list.line_start = parsed.line_start;
+    list.trail = parsed.trail;
+    for (const char l : list.line_start) {
+        list.line_starts = list.line_starts || l != 0;
+    }
     std::vector<byte_set> sets;
     for (const syntax_tree &t : parsed.trees) {
         list.positions += detail::positions_of(t, t.root, max_positions);

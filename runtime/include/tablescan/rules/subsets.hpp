@@ -15,11 +15,12 @@
 
 namespace tablescan::rules {
 
-// A deterministic automaton over blocks. State 0 is the start state; a transition of -1 leads
-// nowhere (the dead state).
+// A deterministic automaton over blocks. States 0 to starts - 1 are the start states (of the
+// position set's starts); a transition of -1 leads nowhere (the dead state).
 struct block_automaton {
     int states = 0;
     int blocks = 0;
+    int starts = 1;
     std::vector<int> next;    // states x blocks
     std::vector<int> winner;  // by state; 0: accepts nothing
 
@@ -78,10 +79,12 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     const int *ends = rule_end.data();
     long long work = static_cast<long long>(ps.count) * blocks;
 
-    // State 0, the start state, is the empty set; every other state is the set of positions
-    // that the last byte matched.
-    std::vector<std::uint64_t> sets(w, 0);  // states x words
-    index_table table;                      // state numbers by their sets
+    // The start states are the empty set, which no byte leads to; every other state is the set
+    // of positions that the last byte matched.
+    const int start_states = ps.starts;
+    std::vector<std::uint64_t> sets(w * static_cast<std::size_t>(start_states),
+                                    0);  // states x words
+    index_table table;                   // state numbers by their sets
     auto same_set = [&](const std::uint64_t *m) {
         return [&sets, m, w](int state) {
             const std::uint64_t *other = sets.data() + static_cast<std::size_t>(state) * w;
@@ -93,9 +96,10 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
         };
     };
     table.find_or_add(hash_of(sets.data(), words), 0, same_set(sets.data()));
-    int states = 1;
+    int states = start_states;
     block_automaton &dfa = result.dfa;
     dfa.blocks = blocks;
+    dfa.starts = start_states;
     const auto rules = ps.nullable.size() - 1;
     result.outcome.wins.assign(rules + 1, false);
     result.outcome.beaten_by.assign(rules + 1, 0);
@@ -112,7 +116,10 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
         {
             const std::uint64_t *here = sets.data() + static_cast<std::size_t>(s) * w;
             for (int i = 0; i < words; ++i) {
-                candidates[i] = s == 0 ? ps.initial[static_cast<std::size_t>(i)] : 0;
+                candidates[i] =
+                    s < start_states
+                        ? ps.initial[static_cast<std::size_t>(s) * w + static_cast<std::size_t>(i)]
+                        : 0;
             }
             for (int wd = 0; wd < words; ++wd) {
                 for (std::uint64_t bits = here[wd]; bits != 0; bits &= bits - 1) {

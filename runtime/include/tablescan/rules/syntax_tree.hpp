@@ -19,6 +19,7 @@ struct syntax_node {
     byte_set set{};  // bytes: the byte values it matches
     int min = 0;
     int max = 0;
+    bool negated = false;  // bytes: written as a negated set, "[^...]"
 };
 
 struct syntax_tree {

@@ -1,0 +1,198 @@
+// Scanner objects against the process-wide scanner on the same table set and bytes, in one run:
+// pulled (a token returned to the caller each time) and pushed (an action counting each token),
+// each way scanning the file from memory in place, alternated over rounds; prints the median
+// speed of each and its ratio to the process-wide scanner's, and checks that all count the same.
+//
+//   object_speed FILE [ROUNDS]
+//
+// Built twice (bench/CMakeLists.txt): over tokentag's rules and over the C tokenizer's.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tablescan/scanner_object.hpp"
+#include "tablescan/token_loop.hpp"
+
+#if defined(OBJECT_SPEED_C_TOKENS)
+#include "c_tokens.hpp"
+using speed_tables = c_tokens;
+#else
+#include <string_view>
+
+#include "tablescan/rules.hpp"
+struct tokentag_rules {
+    static constexpr std::array<std::string_view, 2> patterns = {"[0-9]+", "[A-Za-z][A-Za-z0-9]*"};
+};
+using speed_tables = tablescan::rule_tables<tokentag_rules>;
+#endif
+
+namespace {
+
+std::array<long, speed_tables::num_rules + 1> counts{};
+
+template <std::size_t... I>
+constexpr auto counting_rules(std::index_sequence<I...>)
+{
+    return tablescan::rule_actions(
+        ((void)I, [](int rule) { ++counts[static_cast<std::size_t>(rule)]; })...);
+}
+
+// Every token counted by an action.
+struct pushed {
+    using tables = speed_tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr auto rules =
+        counting_rules(std::make_index_sequence<speed_tables::num_rules>{});
+};
+
+// Every token returned, for the process-wide scanner.
+struct pulled_process_wide {
+    using tables = speed_tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static std::optional<int> action(int rule) { return rule; }
+};
+
+struct pulled_object {
+    using tables = speed_tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+};
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_of(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+long total()
+{
+    long sum = 0;
+    for (const long c : counts) {
+        sum += c;
+    }
+    counts = {};
+    return sum;
+}
+
+double process_wide_pull(std::string &region, long &tokens)
+{
+    const auto start = clock_type::now();
+    yy_scan_buffer(region.data(), static_cast<uint32_t>(region.size()));
+    for (int rule; (rule = tablescan::lex<pulled_process_wide>()) != 0;) {
+        ++counts[static_cast<std::size_t>(rule)];
+    }
+    yylex_destroy();
+    const double s = seconds_of(start);
+    tokens = total();
+    return s;
+}
+
+double process_wide_push(std::string &region, long &tokens)
+{
+    const auto start = clock_type::now();
+    yy_scan_buffer(region.data(), static_cast<uint32_t>(region.size()));
+    while (tablescan::lex<pushed>() != 0) {
+    }
+    yylex_destroy();
+    const double s = seconds_of(start);
+    tokens = total();
+    return s;
+}
+
+double object_pull(std::string &region, long &tokens)
+{
+    const auto start = clock_type::now();
+    {
+        tablescan::scanner<pulled_object> s{std::span<char>(region)};
+        while (const tablescan::token t = s.next()) {
+            ++counts[static_cast<std::size_t>(t.rule)];
+        }
+    }
+    const double s = seconds_of(start);
+    tokens = total();
+    return s;
+}
+
+double object_push(std::string &region, long &tokens)
+{
+    const auto start = clock_type::now();
+    {
+        tablescan::scanner<pushed> s{std::span<char>(region)};
+        while (s.scan() != 0) {
+        }
+    }
+    const double s = seconds_of(start);
+    tokens = total();
+    return s;
+}
+
+}  // namespace
+
+extern "C" int yywrap(void)
+{
+    return 1;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fputs("usage: object_speed FILE [ROUNDS]\n", stderr);
+        return 2;
+    }
+    const int rounds = argc == 3 ? std::atoi(argv[2]) : 7;
+    std::FILE *f = std::fopen(argv[1], "rb");
+    if (f == nullptr) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    std::string bytes;
+    for (int c; (c = std::getc(f)) != EOF;) {
+        bytes += static_cast<char>(c);
+    }
+    std::fclose(f);
+    struct way {
+        const char *name;
+        double (*run)(std::string &, long &);
+        std::vector<double> times;
+        long tokens;
+    };
+    std::array<way, 4> ways = {{{"process-wide, pulled", process_wide_pull, {}, 0},
+                                {"object, pulled", object_pull, {}, 0},
+                                {"process-wide, pushed", process_wide_push, {}, 0},
+                                {"object, pushed", object_push, {}, 0}}};
+    for (int round = 0; round <= rounds; ++round) {
+        for (way &w : ways) {
+            std::string region = bytes;
+            region.append(2, '\0');
+            const double s = w.run(region, w.tokens);
+            if (round > 0) {  // the first round warms up
+                w.times.push_back(s);
+            }
+        }
+    }
+    int status = 0;
+    double base = 0;
+    for (way &w : ways) {
+        std::sort(w.times.begin(), w.times.end());
+        const double median = w.times[w.times.size() / 2];
+        const bool process_wide = w.name[0] == 'p';
+        if (process_wide) {
+            base = median;
+        }
+        std::printf("%-22s %8.1f MB/s  %5.3f of the process-wide time  %ld tokens\n", w.name,
+                    static_cast<double>(bytes.size()) / median / 1e6, median / base, w.tokens);
+        if (w.tokens != ways[0].tokens) {
+            std::fprintf(stderr, "%s counted %ld tokens, not %ld\n", w.name, w.tokens,
+                         ways[0].tokens);
+            status = 1;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,154 @@
+// The state of one scanner object, and the state access (state_access.hpp) over it through
+// which the token loop, character input and the buffer operations run for objects. Internal to
+// scanner objects (scanner_object.hpp): embedding code uses the object.
+#ifndef TABLESCAN_OBJECT_STATE_HPP
+#define TABLESCAN_OBJECT_STATE_HPP
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace tablescan {
+
+class scan_context;
+
+// What a scanner object reads its input with when it is not a stream or memory: fills at most
+// count bytes at bytes and returns how many it filled, 0 at the end of input, or -1 with errno
+// set on an error (EINTR: interrupted, read again where the definition retries).
+using read_function = std::function<std::ptrdiff_t(char *bytes, std::size_t count)>;
+
+namespace detail {
+
+// The default length cap of a scanner object's token text, kept text and input() bytes.
+inline constexpr std::int64_t default_length_cap = std::int64_t{1} << 30;
+
+// Every variable of one scanner, as the process-wide scanner keeps them in the named variables
+// of scanner.h and internal.h, and what an object has beyond them.
+struct object_record {
+    char *text = nullptr;                  // the token text, kept text first, NUL-terminated
+    int32_t text_capacity = 0;             // bytes text holds, the terminating 0 included
+    int32_t leng = 0;                      // length of text, kept text included
+    FILE *in = nullptr;                    // the stream that refills of stream buffers read
+    FILE *out = nullptr;                   // where echo writes
+    int32_t lineno = 1;                    // line of the scan position, from 1
+    int32_t column = 1;                    // column (bytes) of the scan position, from 1
+    int32_t token_line = 1;                // line of the current token's first byte
+    int32_t token_column = 1;              // column of the current token's first byte
+    char *text_ptr = nullptr;              // start of the current token inside the current buffer
+    char *c_buf_p = nullptr;               // scan position inside the current buffer
+    char hold_char = 0;                    // the byte that the 0 after the token displaced
+    int32_t n_chars = 0;                   // valid bytes in the current buffer
+    int32_t init = 0;                      // 1 once the first scan has set the object up
+    int32_t start = 0;                     // start state: 1 + 2 * start condition
+    int32_t did_buffer_switch_on_eof = 0;  // set by every buffer switch; read after the end
+    int32_t *state_buf = nullptr;          // the state stack
+    int32_t state_stack_entries = YY_STATE_STACK_ENTRIES;  // entries it holds
+    int32_t *state_ptr = nullptr;                          // next free entry of the state stack
+    int32_t lp = 0;                            // accept-list position of the last match's rule
+    int32_t more_offset = 0;                   // length of the text kept for the next match
+    int32_t prev_more_offset = 0;              // length of the text kept for the current match
+    yy_buffer_state **buffer_stack = nullptr;  // top entry: the current buffer
+    uint32_t buffer_stack_top = 0;
+    uint32_t buffer_stack_max = 0;
+    std::int64_t length_cap = default_length_cap;  // longest token, kept text or input() run
+    read_function read;                            // the input of reader_buffer, when it is read so
+    yy_buffer_state *reader_buffer = nullptr;      // the buffer whose refills call read
+    bool end_after_input = true;                   // no more input once the input has ended
+    bool retry_interrupted_reads = true;           // the definition's runtime variant
+    int input_end = -1;
+    std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
+    std::jmp_buf *leave = nullptr;           // without exceptions: where a failure leaves to
+    bool failed = false;                     // a failure ended the last scan
+    std::string error;                       // its message
+    int32_t error_line = 0;                  // where it happened
+    int32_t error_column = 0;
+};
+
+// Throws scan_error with the message and the record's position, or, where the object's entry
+// has set a place to leave to (builds without exceptions), records the error and leaves there.
+[[noreturn]] void fail_object(object_record &r, const char *message);
+// Makes the token text hold at least bytes, within the length cap; fails past it.
+void grow_text(object_record &r, std::int64_t bytes);
+// Makes the current refillable buffer hold more than it does, within the length cap (the
+// pending token must fit), and the state stack as many states as it has bytes; fails past it.
+void grow_buffer(object_record &r, yy_buffer_state *buffer);
+// Makes the state stack hold a walk over every byte of a buffer of capacity bytes.
+void fit_state_stack(object_record &r, uint32_t capacity);
+// Reads at most amount bytes into destination through r.read; 0 at the end of input.
+int32_t read_through(object_record &r, char *destination, int32_t amount, bool retry_interrupted);
+// Notes a buffer the object made, and one it deleted.
+void note_made(object_record &r, yy_buffer_state *buffer);
+void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
+// Frees every buffer, the stacks and the text, and makes the record as new but for its output,
+// length cap and place to leave to.
+void reset_record(object_record &r) noexcept;
+
+// The state access of an object: its members are the record's.
+class object_access {
+  public:
+    static constexpr bool fixed_limits = false;
+    static constexpr bool tracks_columns = true;
+
+    explicit object_access(object_record *record) : r_(record) {}
+
+    object_record &record() const { return *r_; }
+    // What an action of the object is given.
+    template <class Context = scan_context>
+    Context context() const
+    {
+        return Context(r_);
+    }
+
+    char *text() const { return r_->text; }
+    int32_t &leng() const { return r_->leng; }
+    int32_t text_capacity() const { return r_->text_capacity; }
+    FILE *&in() const { return r_->in; }
+    FILE *&out() const { return r_->out; }
+    int32_t &lineno() const { return r_->lineno; }
+    int32_t &column() const { return r_->column; }
+    int32_t &token_line() const { return r_->token_line; }
+    int32_t &token_column() const { return r_->token_column; }
+    char *&text_ptr() const { return r_->text_ptr; }
+    char *&c_buf_p() const { return r_->c_buf_p; }
+    char &hold_char() const { return r_->hold_char; }
+    int32_t &n_chars() const { return r_->n_chars; }
+    int32_t &init() const { return r_->init; }
+    int32_t &start() const { return r_->start; }
+    int32_t &did_buffer_switch_on_eof() const { return r_->did_buffer_switch_on_eof; }
+    int32_t *&state_buf() const { return r_->state_buf; }
+    int32_t *&state_ptr() const { return r_->state_ptr; }
+    int32_t &lp() const { return r_->lp; }
+    int32_t &more_offset() const { return r_->more_offset; }
+    int32_t &prev_more_offset() const { return r_->prev_more_offset; }
+    yy_buffer_state **&buffer_stack() const { return r_->buffer_stack; }
+    uint32_t &buffer_stack_top() const { return r_->buffer_stack_top; }
+    uint32_t &buffer_stack_max() const { return r_->buffer_stack_max; }
+    yy_buffer_state *current_buffer() const
+    {
+        return r_->buffer_stack != nullptr ? r_->buffer_stack[r_->buffer_stack_top] : nullptr;
+    }
+    int32_t state_stack_entries() const { return r_->state_stack_entries; }
+
+    void enter_scanner() const;
+    int32_t get_next_buffer(bool retry_interrupted) const;
+    void restart(FILE *stream) const;
+    // The input of an object has ended for good unless it was switched or restarted meanwhile.
+    int wrap() const { return r_->end_after_input ? 1 : 0; }
+    [[noreturn]] void fail(const char *message) const { fail_object(*r_, message); }
+    void grow_text(std::int64_t bytes) const { detail::grow_text(*r_, bytes); }
+
+  private:
+    object_record *r_;
+};
+
+}  // namespace detail
+
+}  // namespace tablescan
+
+#endif

@@ -1,0 +1,36 @@
+// Start conditions of the process-wide scanner, for actions: the condition the next token is
+// scanned in. yy_start is 1 + 2 x the condition; a table set from rules numbers its conditions
+// (tables::condition("name") on the compile-time route, the header's conditions:: constants
+// from the build step), 0 being the initial one.
+#ifndef TABLESCAN_START_CONDITION_HPP
+#define TABLESCAN_START_CONDITION_HPP
+
+#include "internal.h"
+#include "line_start.hpp"
+
+namespace tablescan {
+
+inline void begin_condition(int condition)
+{
+    yy_start = 1 + 2 * condition;
+}
+
+// The current condition; 0 before the first token too.
+inline int current_condition()
+{
+    return yy_start > 0 ? (yy_start - 1) / 2 : 0;
+}
+
+// Whether the next token starts a line, for text handed over mid-line or a line start the
+// input does not show; the token after it is told by its bytes again. Only rules anchored with
+// '^' see the difference.
+inline void set_at_line_start(bool at_line_start)
+{
+    if (yy_buffer_state *const b = yy_current_buffer(); b != nullptr) {
+        b->at_line_start = at_line_start ? detail::line_start_set : detail::line_start_cleared;
+    }
+}
+
+}  // namespace tablescan
+
+#endif
