@@ -29,7 +29,9 @@ std::variant<table_data, file_diagnostic> compile_rules(const rules_file &file,
     for (const rule_line &r : rules) {
         active.push_back(r.active);
     }
-    const tablescan::rules::rule_set set{patterns, definitions, conditions, active};
+    const tablescan::rules::rule_set set{patterns, definitions, conditions, active,
+                                         file.utf8 ? tablescan::rules::encoding::utf8
+                                                   : tablescan::rules::encoding::bytes};
     const auto how = tablescan::rules::route::run_time;
     const auto result = dump != nullptr ? tablescan::rules::compile(set, how, *dump)
                                         : tablescan::rules::compile(set, how);

@@ -10,6 +10,7 @@
 #include "header_writer.hpp"
 #include "pass_dump.hpp"
 #include "rules_file.hpp"
+#include "tablescan/rules/utf8_pattern.hpp"
 
 namespace rules_tool {
 

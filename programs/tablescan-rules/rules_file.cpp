@@ -237,11 +237,19 @@ std::variant<rules_file, file_diagnostic> read_rules(std::string_view contents,
             file.end_of_input.push_back({std::string(words[1]), c, line_number});
             continue;
         }
+        if (name == "%utf8" && skip_blanks(line, name_end) == line.size()) {
+            if (!file.rules.empty()) {
+                return file_diagnostic{line_number, first_column,
+                                       "%utf8 must stand before the first rule"};
+            }
+            file.utf8 = true;
+            continue;
+        }
         if (name.starts_with('%')) {
             return file_diagnostic{line_number, first_column,
                                    "unknown directive '" + std::string(name) +
-                                       "': the directives are %define, %inclusive, %exclusive "
-                                       "and %end-of-input"};
+                                       "': the directives are %define, %inclusive, %exclusive, "
+                                       "%end-of-input and %utf8"};
         }
 
         // A list of conditions first: "<a,b>" or "<*>", blanks after it allowed.

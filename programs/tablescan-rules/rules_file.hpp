@@ -1,8 +1,9 @@
 // Reading a rules file: one rule or directive a line. A rule is an optional list of start
 // conditions ("<a,b>" or "<*>"), a rule name, blanks, then its pattern. The directives, before
 // the first rule: "%define NAME PATTERN" (a named definition), "%inclusive NAMES" and
-// "%exclusive NAMES" (start conditions), and "%end-of-input CONDITION NAME" (the end-of-input
-// rule of a condition, anywhere). A pattern
+// "%exclusive NAMES" (start conditions), "%utf8" (every pattern and definition read in UTF-8
+// mode), and "%end-of-input CONDITION NAME" (the end-of-input rule of a condition, anywhere). A
+// pattern
 // ends at the first blank that is neither escaped, nor quoted, nor inside a byte set; after it
 // the line may hold a '#' comment and nothing else. Blank lines and lines whose first non-blank
 // byte is '#' are skipped; a carriage return at the end of a line is dropped.
@@ -55,6 +56,7 @@ struct rules_file {
     std::vector<definition_line> definitions;  // in the order written
     std::vector<condition_line> conditions;    // conditions 1 on
     std::vector<end_of_input_line> end_of_input;
+    bool utf8 = false;  // %utf8: the patterns and definitions are read in UTF-8 mode
 };
 
 // What is wrong with a rules file, at a line and the byte of it where the problem lies, both

@@ -25,6 +25,7 @@
 #include "trie_200.hpp"
 #include "trie_4000.hpp"
 #include "trie_700.hpp"
+#include "utf8_tokens.hpp"
 #include "wordtally/wordtally_scanner.hpp"
 
 extern "C" {
@@ -343,6 +344,51 @@ TEST(Differential, LargeTableSetWithRuns)
         SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
         expect_same_runs<trie_scanner_one_action<c_tokens>>(inputs[i]);
         expect_same_runs<trie_scanner_one_action<compressed_only<c_tokens>>>(inputs[i]);
+    }
+}
+
+// A UTF-8 set: identifiers, numbers and blanks by their Unicode properties, strings, any other
+// character, over characters of every length and bytes that are no UTF-8 (overlong forms,
+// surrogates, values past U+10FFFF, lone and missing continuation bytes).
+TEST(Differential, Utf8TableSet)
+{
+    std::vector<std::string> inputs = common_inputs;
+    const std::vector<std::string> pieces = {"x",
+                                             "ğüzel",
+                                             "_9",
+                                             "Ωmega",
+                                             "名前",
+                                             "\U0001D538",
+                                             "٣",
+                                             "123",
+                                             "४२",
+                                             " ",
+                                             "\u3000",
+                                             "\u2028",
+                                             "\n",
+                                             "\"é\"",
+                                             "\"\\\"\"",
+                                             "\"",
+                                             "€",
+                                             "\U0010FFFF",
+                                             "\xc3",
+                                             "\x80",
+                                             "\xbf\xbf",
+                                             "\xc0\xaf",
+                                             "\xe0\x80\xaf",
+                                             "\xed\xa0\x80",
+                                             "\xf4\x90\x80\x80",
+                                             "\xf8",
+                                             "\xff",
+                                             nul,
+                                             std::string(40, 'z'),
+                                             "\xe2\x82"};
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        inputs.push_back(random_input(pieces, seed, 40000));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
+        expect_same_runs<trie_scanner_one_action<utf8_tokens>>(inputs[i]);
     }
 }
 

@@ -4,6 +4,8 @@
 // - odd: the rest chooses random rule lists, start conditions, rules anchored to line starts and
 //   an input as the unit tests do; the tables' tokens in each condition must be the reference
 //   matcher's.
+// Either is in UTF-8 mode when the first byte's second bit is set: the patterns read in UTF-8
+// mode, and the random lists and inputs made of characters of every length and invalid bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +20,7 @@
 
 namespace {
 
-void check_pattern_text(std::string_view data)
+void check_pattern_text(std::string_view data, tablescan::rules::encoding how)
 {
     std::vector<std::string_view> patterns;
     while (patterns.size() < 3) {
@@ -29,7 +31,7 @@ void check_pattern_text(std::string_view data)
         }
         data.remove_prefix(cut + 1);
     }
-    const auto r = tablescan::rules::compile(patterns);
+    const auto r = tablescan::rules::compile(patterns, tablescan::rules::route::run_time, how);
     if (!r.ok()) {
         const auto &e = r.error;
         const bool placed =
@@ -50,8 +52,9 @@ void check_pattern_text(std::string_view data)
     }
 }
 
-void check_against_reference(std::string_view data)
+void check_against_reference(std::string_view data, tablescan::rules::encoding how)
 {
+    const bool utf8 = how == tablescan::rules::encoding::utf8;
     rules_test::pattern_source source(data);
     const unsigned declared = source.pick(3);  // conditions besides the initial one
     std::vector<tablescan::rules::condition> conditions;
@@ -64,15 +67,15 @@ void check_against_reference(std::string_view data)
     rules_test::rule_context context;
     const unsigned count = 1 + source.pick(4);
     for (unsigned i = 0; i < count; ++i) {
-        rules.push_back(source.make(3));
+        rules.push_back(utf8 ? source.make_utf8(3) : source.make(3));
         context.line_start.push_back(source.pick(4) == 0);
         texts.push_back((context.line_start.back() ? "^" : "") +
                         rules_test::text_of(*rules.back()));
         active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
     }
     const std::vector<std::string_view> patterns(texts.begin(), texts.end());
-    const auto r =
-        tablescan::rules::compile(tablescan::rules::rule_set{patterns, {}, conditions, active_in});
+    const auto r = tablescan::rules::compile(
+        tablescan::rules::rule_set{patterns, {}, conditions, active_in, how});
     if (!r.ok()) {
         return;
     }
@@ -82,7 +85,8 @@ void check_against_reference(std::string_view data)
         context.active.push_back(active_in[i] == 0 ? inclusive
                                                    : ((active_in[i] >> condition) & 1) != 0);
     }
-    const std::string input = source.input(1 + source.pick(24));
+    const std::size_t length = 1 + source.pick(24);
+    const std::string input = utf8 ? source.utf8_input(length) : source.input(length);
     const auto expected = rules_test::reference_tokens(rules, input, context);
     const auto got = rules_test::tokenize(r.tables, input, static_cast<int>(condition));
     bool same = got.size() == expected.size();
@@ -119,10 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const std::string_view rest(reinterpret_cast<const char *>(data) + 1, size - 1);
+    const auto how =
+        (data[0] & 2) != 0 ? tablescan::rules::encoding::utf8 : tablescan::rules::encoding::bytes;
     if (data[0] % 2 == 0) {
-        check_pattern_text(rest);
+        check_pattern_text(rest, how);
     } else {
-        check_against_reference(rest);
+        check_against_reference(rest, how);
     }
     return 0;
 }

@@ -19,6 +19,7 @@ TEARDOWN = "runtime/src/teardown.cpp"
 TOOL = "programs/tablescan-rules/"
 RULES_PARSE = "runtime/include/tablescan/rules/parse.hpp"
 RULES_MINIMISE = "runtime/include/tablescan/rules/minimise.hpp"
+UTF8 = "runtime/include/tablescan/rules/utf8_automaton.hpp"
 
 FAULTS = [
     ("an octal escape takes a fourth digit", RULES_PARSE,
@@ -165,6 +166,8 @@ FAULTS = [
     ("an escaped blank ends the pattern", TOOL + "rules_file.cpp",
      "        if (line[i] == '\\\\') {\n            i += 2;\n        } else if (line[i] == '\"') {",
      "        if (line[i] == '\\\\') {\n            i += 1;\n        } else if (line[i] == '\"') {"),
+    ("the %utf8 directive is read and dropped", TOOL + "rules_file.cpp",
+     "            file.utf8 = true;", "            file.utf8 = false;"),
     ("a diagnostic's column is one byte late", TOOL + "compile_rules.cpp",
      "(e.offset > 0 ? e.offset - 1 : 0)", "(e.offset > 0 ? e.offset : 0)"),
     ("a rules file of exactly the size limit is refused", TOOL + "main.cpp",
@@ -180,6 +183,19 @@ FAULTS = [
      "    if (false && resolved.st_dev == rules_file->device &&"),
     ("a type may take a global name of the headers", TOOL + "rule_names.cpp",
      "if (first && listed(header_globals, part)) {", "if (false && listed(header_globals, part)) {"),
+    ("UTF-8 splitting drops the first value of a block it starts inside", UTF8,
+     "pieces.push_back({first - first_block * block, block - 1});",
+     "pieces.push_back({first - first_block * block +\n"
+     "                  (first % block != 0 && first % block < block - 1), block - 1});"),
+    ("UTF-8 splitting gives a range's whole blocks one byte too many", UTF8,
+     "add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block - 1);",
+     "add_edge(node_for(remaining, {{0, block - 1}}), first_block + 1, last_block);"),
+    ("UTF-8 splitting keeps the surrogates", UTF8,
+     "const code_point_set valid = set.without_surrogates();",
+     "const code_point_set valid = set;"),
+    ("UTF-8 splitting lets overlong three-byte forms in", UTF8,
+     "{0, 0x80, 0x800, 0x10000, max_code_point + 1}",
+     "{0, 0x80, 0x400, 0x10000, max_code_point + 1}"),
     ("a written automaton gives every skipping state the lanes of the first",
      "runtime/include/tablescan/written_automaton.hpp",
      "return yy_written_automaton<T>.lanes[yy_written_automaton<T>.lane_of[s]];",

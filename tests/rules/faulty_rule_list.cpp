@@ -68,6 +68,13 @@ struct faulty_rules {
     static constexpr std::array<std::string_view, 2> patterns = {"[a-z]+", "if"};
 #elif defined(TOO_LARGE)
     static constexpr std::array<std::string_view, 1> patterns = {"(a|b)*a(a|b){8}"};
+#elif defined(PROPERTY_TOO_LARGE)
+    // Refused before its UTF-8 form is built, which would pass clang's limit.
+    static constexpr bool utf8 = true;
+    static constexpr std::array<std::string_view, 1> patterns = {"\\p{XID_Start}+"};
+#elif defined(BAD_CODE_POINT)
+    static constexpr bool utf8 = true;
+    static constexpr std::array<std::string_view, 2> patterns = {"[a-z]+", "\\u{110000}"};
 #elif defined(INTACT_NAMED) || defined(UNKNOWN_RULE_NAME)
     static constexpr std::array<tablescan::rules::definition, 1> definitions = {{{"d", "[0-9]"}}};
     static constexpr std::array<tablescan::named_rule, 2> rules = {

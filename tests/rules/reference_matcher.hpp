@@ -1,6 +1,8 @@
 // An independent matcher of the pattern language for the tests: patterns built as trees here,
 // written out as pattern text, and matched by backtracking over the sets of ends a subpattern
-// can reach. It shares nothing with the rule compiler but the language.
+// can reach. It shares nothing with the rule compiler but the language: UTF-8 is read with the
+// tests' own decoder, and properties are looked up in the generated tables, which the tests
+// check against the Unicode data files.
 #ifndef TESTS_RULES_REFERENCE_MATCHER_HPP
 #define TESTS_RULES_REFERENCE_MATCHER_HPP
 
@@ -11,14 +13,35 @@
 #include <string_view>
 #include <vector>
 
+#include "../unicode/utf8_forms.hpp"
+#include "tablescan/rules/unicode_properties.hpp"
+
 namespace rules_test {
 
+// The kinds from character on are read in UTF-8 mode: they match one well-formed UTF-8
+// sequence. The others keep their byte meaning there, as long as their sets are ASCII.
 struct pattern {
-    enum kind_t { byte, any_but_newline, set, negated_set, literal, concat, alternation, repeat };
+    enum kind_t {
+        byte,
+        any_but_newline,
+        set,
+        negated_set,
+        literal,
+        concat,
+        alternation,
+        repeat,
+        character,              // the code point in ranges[0], written outside a set
+        character_set,          // the code points of ranges and properties
+        negated_character_set,  // every code point but those
+        any_character,          // every code point but the newline ("." in UTF-8 mode)
+    };
     kind_t kind = byte;
     std::string bytes;  // byte, set, negated_set, literal
     std::shared_ptr<pattern> left, right;
-    int min = 0, max = 0;  // repeat; max -1: no bound
+    int min = 0, max = 0;                                 // repeat; max -1: no bound
+    std::vector<std::pair<char32_t, char32_t>> ranges{};  // character kinds
+    std::vector<std::string> properties{};                // character sets: \p{name}
+    bool escaped_form = false;  // code points over 0x7F written as \u{X}, not as UTF-8
 };
 using pattern_ptr = std::shared_ptr<pattern>;
 
@@ -31,9 +54,55 @@ inline std::string escaped(unsigned char b)
     return std::string("\\x") + hex[b >> 4] + hex[b & 15];
 }
 
+inline std::string code_point_text(char32_t c, bool escaped_form)
+{
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || (c >= 0x80 && !escaped_form)) {
+        return unicode_test::encode(c);
+    }
+    std::string hex;
+    for (char32_t v = c; hex.empty() || v != 0; v >>= 4) {
+        hex.insert(hex.begin(), "0123456789ABCDEF"[v & 15]);
+    }
+    return "\\u{" + hex + "}";
+}
+
+inline bool in_property(const std::string &name, char32_t c)
+{
+    for (const auto &p : tablescan::rules::unicode::properties) {
+        if (p.name == name) {
+            for (const auto &r : p.ranges) {
+                if (c >= r.first && c <= r.last) {
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
 inline std::string text_of(const pattern &p)
 {
     switch (p.kind) {
+    case pattern::character:
+        return code_point_text(p.ranges[0].first, p.escaped_form);
+    case pattern::any_character:
+        return ".";
+    case pattern::character_set:
+    case pattern::negated_character_set: {
+        std::string s = p.kind == pattern::character_set ? "[" : "[^";
+        for (const auto &[first, last] : p.ranges) {
+            s += code_point_text(first, p.escaped_form);
+            if (last != first) {
+                s += "-" + code_point_text(last, p.escaped_form);
+            }
+        }
+        for (const std::string &name : p.properties) {
+            s += "\\p{" + name + "}";
+        }
+        return s + "]";
+    }
     case pattern::byte:
         return escaped(static_cast<unsigned char>(p.bytes[0]));
     case pattern::any_but_newline:
@@ -91,6 +160,27 @@ inline std::vector<bool> ends(const pattern &p, std::string_view text, std::size
         }
     };
     switch (p.kind) {
+    case pattern::character:
+    case pattern::character_set:
+    case pattern::negated_character_set:
+    case pattern::any_character: {
+        char32_t c = 0;
+        const std::size_t n = unicode_test::decode(text.substr(from), c);
+        if (n == 0) {
+            break;
+        }
+        bool listed = p.kind == pattern::any_character && c == '\n';
+        for (const auto &[first, last] : p.ranges) {
+            listed = listed || (c >= first && c <= last);
+        }
+        for (const std::string &name : p.properties) {
+            listed = listed || in_property(name, c);
+        }
+        if (listed == (p.kind == pattern::character || p.kind == pattern::character_set)) {
+            out[from + n] = true;
+        }
+        break;
+    }
     case pattern::byte:
         one_byte([&](unsigned char b) { return b == static_cast<unsigned char>(p.bytes[0]); });
         break;
@@ -271,8 +361,11 @@ class pattern_source {
 
     pattern_ptr make(int depth)
     {
-        auto p = std::make_shared<pattern>();
         const unsigned k = depth <= 0 ? pick(5) : pick(9);
+        if (k >= 5) {
+            return make_compound(k - 5, depth, &pattern_source::make);
+        }
+        auto p = std::make_shared<pattern>();
         switch (k) {
         case 0:
         case 1:
@@ -287,30 +380,9 @@ class pattern_source {
             p->kind = pattern::literal;
             p->bytes = std::string(1, byte()) + byte();
             break;
-        case 4:
+        default:
             p->kind = pattern::any_but_newline;
             break;
-        case 5:
-        case 6:
-            p->kind = pattern::concat;
-            p->left = make(depth - 1);
-            p->right = make(depth - 1);
-            break;
-        case 7:
-            p->kind = pattern::alternation;
-            p->left = make(depth - 1);
-            p->right = make(depth - 1);
-            break;
-        default: {
-            p->kind = pattern::repeat;
-            p->left = make(depth - 1);
-            static const int counts[][2] = {{0, -1}, {1, -1}, {0, 1}, {2, 2},
-                                            {1, 3},  {2, -1}, {0, 0}};
-            const auto &c = counts[pick(7)];
-            p->min = c[0];
-            p->max = c[1];
-            break;
-        }
         }
         return p;
     }
@@ -323,8 +395,104 @@ class pattern_source {
         return s;
     }
 
+    // A random pattern for UTF-8 mode, over characters of every length, the ends of the
+    // lengths among them.
+    pattern_ptr make_utf8(int depth)
+    {
+        const unsigned k = depth <= 0 ? pick(6) : pick(10);
+        if (k >= 6) {
+            return make_compound(k - 6, depth, &pattern_source::make_utf8);
+        }
+        auto p = std::make_shared<pattern>();
+        p->escaped_form = pick(2) == 0;
+        switch (k) {
+        case 0:
+        case 1: {
+            p->kind = pattern::character;
+            const char32_t c = character();
+            p->ranges.push_back({c, c});
+            break;
+        }
+        case 2:
+        case 3:
+            p->kind = k == 2 ? pattern::character_set : pattern::negated_character_set;
+            for (unsigned n = 1 + pick(2); n > 0; --n) {
+                char32_t a = character();
+                char32_t b = pick(2) == 0 ? a : character();
+                p->ranges.push_back({a < b ? a : b, a < b ? b : a});
+            }
+            if (pick(3) == 0) {
+                static const char *const names[] = {"Lu", "Nd", "Sc", "Zs", "White_Space"};
+                p->properties.push_back(names[pick(std::size(names))]);
+            }
+            break;
+        case 4:
+            p->kind = pattern::any_character;
+            break;
+        default:
+            p->kind = pattern::literal;
+            p->bytes = unicode_test::encode(character()) + unicode_test::encode(character());
+            break;
+        }
+        return p;
+    }
+    // Random UTF-8, and bytes that are not: overlong forms, surrogates, values past U+10FFFF,
+    // lone continuation bytes, truncated sequences.
+    std::string utf8_input(std::size_t length)
+    {
+        static const char *const invalid[] = {
+            "\x80",     "\xbf",         "\xc3",         "\xe2\x82",
+            "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+            "\xf8",     "\xff"};
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (pick(5) == 0) {
+                s += invalid[pick(std::size(invalid))];
+            } else {
+                s += unicode_test::encode(character());
+            }
+        }
+        return s;
+    }
+
   private:
     static constexpr char alphabet[] = {'a', 'b', 'c', '\n', '\0', 'x'};
+    static constexpr char32_t characters[] = {'a',   'b',    '\n',   0xE9,    0xFF,    0x7FF,
+                                              0x800, 0x20AC, 0xFFFF, 0x10000, 0x1D538, 0x10FFFF};
+
+    char32_t character() { return characters[pick(std::size(characters))]; }
+
+    // A concatenation (choice 0 or 1), an alternation (2) or a repetition (3) of patterns that
+    // operand makes.
+    pattern_ptr make_compound(unsigned choice, int depth,
+                              pattern_ptr (pattern_source::*operand)(int))
+    {
+        auto p = std::make_shared<pattern>();
+        switch (choice) {
+        case 0:
+        case 1:
+            p->kind = pattern::concat;
+            p->left = (this->*operand)(depth - 1);
+            p->right = (this->*operand)(depth - 1);
+            break;
+        case 2:
+            p->kind = pattern::alternation;
+            p->left = (this->*operand)(depth - 1);
+            p->right = (this->*operand)(depth - 1);
+            break;
+        default: {
+            p->kind = pattern::repeat;
+            p->left = (this->*operand)(depth - 1);
+            static const int counts[][2] = {{0, -1}, {1, -1}, {0, 1}, {2, 2},
+                                            {1, 3},  {2, -1}, {0, 0}};
+            const auto &c = counts[pick(7)];
+            p->min = c[0];
+            p->max = c[1];
+            break;
+        }
+        }
+        return p;
+    }
     std::uint64_t state_ = 0;
     std::string_view data_;
     bool from_data_ = false;

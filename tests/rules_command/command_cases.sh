@@ -96,6 +96,16 @@ tables_of backslash 'a x\\\\\n'
 holds "after an escaped backslash the blank is trailing" cmp -s backslashes.tables backslash.tables
 holds "the escaped patterns compile" grep -q '^struct t {$' escaped.tables
 
+# --- UTF-8 mode: the directive before the first rule, blanks and a CR around it allowed -------
+rules_case "UTF-8 mode reads code points" '%%utf8\na x\nb \\u{110000}\n' 'r.rules:3:3: code point over \\u{10FFFF}\n'
+rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: unknown escape \\u\n'
+rules_case "directive after a rule" 'a x\n  %%utf8\n' 'r.rules:2:3: %%utf8 must stand before the first rule\n'
+rules_case "unknown directive" '# c\n%%utf-8\na x\n' 'r.rules:2:1: unknown directive '\''%%utf-8'\'': the directives are %%define, %%inclusive, %%exclusive, %%end-of-input and %%utf8\n'
+printf '# letters\n  %%utf8 \r\nletters [\\p{L}\303\240-\303\277]+\nother .\n' >r.rules
+expect "a UTF-8 rules file compiles" 0 '' --type t r.rules
+holds "the header has the UTF-8 rule" grep -q '^    static constexpr int letters = 1;$' out
+holds "the letters split into byte classes" grep -q 'num_classes = [1-9][0-9]*;' out
+
 # --- Command line -----------------------------------------------------------------------------
 usage='usage: tablescan-rules --type NAME [--output HEADER] FILE\n'
 printf 'a x\nINT16_MAXIMUM y\nEOFS z\n' >r.rules

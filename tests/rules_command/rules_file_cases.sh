@@ -77,7 +77,7 @@ refused "a definition without a pattern" '%%define a\n' \
 refused "a definition's name" '%%define 9a x\n' \
   "r.rules:1:1: definition name '9a' is not a letter or '_' followed by letters, digits or '_'\n"
 refused "unknown directive" '%%option x\n' \
-  "r.rules:1:1: unknown directive '%%option': the directives are %%define, %%inclusive, %%exclusive and %%end-of-input\n"
+  "r.rules:1:1: unknown directive '%%option': the directives are %%define, %%inclusive, %%exclusive, %%end-of-input and %%utf8\n"
 
 # --- Letters of either case --------------------------------------------------------------------
 reads "a whole rule" 'kw (?i)nil\n' 'rule 1 kw: (concat (concat [Nn] [Ii]) [Ll])\n'

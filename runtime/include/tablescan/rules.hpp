@@ -8,6 +8,7 @@
 // not compile), or with patterns alone
 //
 //   static constexpr std::array<std::string_view, N> patterns = {...};
+//   static constexpr bool utf8 = true;  // optional: the patterns in UTF-8 mode
 //
 // and, either way, optionally named definitions used as {name}, and start conditions (a named
 // rule's third member lists those it is active in; rule_tables<Rules>::condition("name") is a
@@ -368,6 +369,17 @@ struct show_fault {
     static constexpr bool value = true;
 };
 
+// How Rules::patterns are read: in UTF-8 mode when Rules has "static constexpr bool utf8 = true;".
+template <class Rules>
+constexpr encoding encoding_of()
+{
+    if constexpr (requires { Rules::utf8; }) {
+        return Rules::utf8 ? encoding::utf8 : encoding::bytes;
+    } else {
+        return encoding::bytes;
+    }
+}
+
 template <class Rules>
 constexpr compile_result compile_rules()
 {
@@ -400,8 +412,9 @@ constexpr compile_result compile_rules()
         }
     }
     if (r.ok()) {
-        r = compile(rule_set{patterns, definitions, conditions_of<Rules>(), active},
-                    route::compile_time);
+        r = compile(
+            rule_set{patterns, definitions, conditions_of<Rules>(), active, encoding_of<Rules>()},
+            route::compile_time);
     }
     if (!r.ok()) {
         // The catch-all rule alone, so that nothing after the fault's message fails as well.

@@ -10,20 +10,21 @@
 //   minimise   block_automaton    -> minimal_automaton  minimal, over joined columns
 //   classes    minimal_automaton  -> class_table        byte classes, the full state x class table
 //   compress   class_table        -> compiled_tables    the packed table set
-// compile(patterns, route, seen) calls seen(product) with each pass's product as it is made
+// compile(patterns, route, seen, text) calls seen(product) with each pass's product as it is made
 // (tablescan-rules --dump prints them); the faults between the passes end the pipeline.
 //
-// compile(patterns, route)
+// compile(patterns, route, text)
 //   patterns  the rules in order; rule i + 1 is patterns[i]. The catch-all rule (any one byte)
 //             is appended as rule patterns.size() + 1.
 //   route     compile_time: the work is first checked against a budget that fits gcc's and
 //             clang's default constexpr limits, and a list too large fails with a diagnostic
 //             naming the build step; run_time: no budget, only the format's limits.
+//   text      bytes: patterns as bytes; utf8: in UTF-8 mode (utf8_pattern.hpp).
 //   Returns a compile_result: either error.message is set (the first fault, see check) and the
 //   tables are empty, or error.message is null and tables holds a complete table set that
 //   passes verify_table_set: the tables as vectors and every parameter.
 //
-// check(patterns, route)
+// check(patterns, route, text)
 //   The first diagnostic of the list, or none: the fault compile reports. Faults are looked for
 //   in this order: (compile_time only) the patterns' total length; the syntax of each rule in
 //   order; rules that match the empty string; the limits; rules that never win.
@@ -99,6 +100,7 @@ struct compile_time_budget {
     static constexpr int states = 60;
     static constexpr long long subset_work = 8200;       // the subset construction's word work
     static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
+    static constexpr int code_point_ranges = 8;          // all sets of code points together
 };
 
 // The run-time route's bound on the subset construction's work, in the word operations it
@@ -133,6 +135,7 @@ struct rule_set {
     // By rule from 0 (or none): the mask of the conditions the rule is active in, bit c for
     // condition c; 0 for a rule without a list of conditions.
     std::span<const std::uint64_t> active_in{};
+    encoding text = encoding::bytes;  // how the patterns and definitions are read
 };
 
 template <class Observer>
@@ -169,8 +172,11 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
         }
     }
 
-    parsed_rules parsed =
-        parse_rules(patterns, definitions, budgeted ? compile_time_budget::tree_nodes : max_nodes);
+    parsed_rules parsed = parse_rules(
+        patterns, definitions, budgeted ? compile_time_budget::tree_nodes : max_nodes, set.text,
+        budgeted ? code_point_budget{compile_time_budget::code_point_ranges,
+                                     message::too_large_for_compile_time}
+                 : code_point_budget{});
     if (parsed.fault.message != nullptr) {
         if (budgeted && parsed.too_many_nodes) {
             return fault(0, 0, message::too_large_for_compile_time);
@@ -268,9 +274,9 @@ constexpr compile_result compile(std::span<const std::string_view> patterns,
 
 template <class Observer>
 constexpr compile_result compile(std::span<const std::string_view> patterns, route how,
-                                 Observer &&seen)
+                                 Observer &&seen, encoding text = encoding::bytes)
 {
-    return compile(rule_set{patterns}, how, seen);
+    return compile(rule_set{patterns, {}, {}, {}, text}, how, seen);
 }
 
 constexpr compile_result compile(const rule_set &set, route how = route::run_time)
@@ -286,15 +292,16 @@ constexpr compile_result compile(std::span<const std::string_view> patterns,
 }
 
 constexpr compile_result compile(std::span<const std::string_view> patterns,
-                                 route how = route::run_time)
+                                 route how = route::run_time, encoding text = encoding::bytes)
 {
-    return compile(patterns, {}, how, ignore_passes{});
+    return compile(rule_set{patterns, {}, {}, {}, text}, how, ignore_passes{});
 }
 
 constexpr std::optional<diagnostic> check(std::span<const std::string_view> patterns,
-                                          route how = route::run_time)
+                                          route how = route::run_time,
+                                          encoding text = encoding::bytes)
 {
-    const compile_result r = compile(patterns, how);
+    const compile_result r = compile(patterns, how, text);
     if (r.ok()) {
         return std::nullopt;
     }

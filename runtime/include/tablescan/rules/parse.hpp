@@ -16,27 +16,10 @@
 
 #include "byte_set.hpp"
 #include "diagnostic.hpp"
+#include "syntax_tree.hpp"
+#include "utf8_pattern.hpp"
 
 namespace tablescan::rules {
-
-enum class node_kind { bytes, concat, alternation, repeat };
-
-// One node of a syntax tree. A repetition with max -1 has no upper bound: "*" is {0,}, "+" is
-// {1,}, "?" is {0,1}.
-struct syntax_node {
-    node_kind kind = node_kind::bytes;
-    int left = -1;   // concat, alternation: first operand; repeat: the operand
-    int right = -1;  // concat, alternation: second operand
-    byte_set set{};  // bytes: the byte values it matches
-    int min = 0;
-    int max = 0;
-    bool negated = false;  // bytes: written as a negated set, "[^...]"
-};
-
-struct syntax_tree {
-    std::vector<syntax_node> nodes;
-    int root = -1;
-};
 
 inline constexpr int max_repeat_count = 255;
 // Nodes of one pattern's tree with the definitions it uses copied in, so that definitions that
@@ -259,8 +242,9 @@ constexpr byte_set with_either_case(const byte_set &s, bool negated)
 
 class pattern_parser {
   public:
-    constexpr explicit pattern_parser(std::string_view text, definition_scope scope = {})
-        : text_(text), scope_(scope)
+    constexpr explicit pattern_parser(std::string_view text, definition_scope scope = {},
+                                      encoding how = encoding::bytes, code_point_budget budget = {})
+        : text_(text), scope_(scope), utf8_(how == encoding::utf8), budget_(budget)
     {
     }
 
@@ -297,10 +281,17 @@ class pattern_parser {
     constexpr parse_fault fault() const { return fault_; }
     constexpr bool line_start() const { return line_start_; }
     constexpr int trail() const { return trail_; }
+    // The code-point ranges the pattern's sets took, and whether they were more than the budget.
+    constexpr int code_point_ranges() const { return ranges_used_; }
+    constexpr bool over_budget() const { return over_budget_; }
 
   private:
     std::string_view text_;
     definition_scope scope_;
+    bool utf8_ = false;  // UTF-8 mode: characters, sets of code points, \u{} and \p{}
+    code_point_budget budget_;
+    int ranges_used_ = 0;
+    bool over_budget_ = false;
     bool line_start_ = false;  // the pattern started with '^', which text_ no longer holds
     int trail_ = 0;            // trailing context: > 0 its fixed length, < 0 minus the head's
     int offset_ = 0;           // the bytes before text_ in the pattern
@@ -584,12 +575,22 @@ class pattern_parser {
             return quoted();
         case '.':
             ++pos_;
+            if (utf8_) {
+                code_point_set s;
+                s.add_range(0, '\n' - 1);
+                s.add_range('\n' + 1, max_code_point);
+                return code_points(s, at);
+            }
             return add_bytes([] {
                 byte_set s = all_bytes();
                 s.words[0] &= ~(std::uint64_t{1} << '\n');
                 return s;
             }());
         case '\\': {
+            if (utf8_ && pos_ + 1 < text_.size() &&
+                (text_[pos_ + 1] == 'u' || text_[pos_ + 1] == 'p' || text_[pos_ + 1] == 'P')) {
+                return utf8_escape();
+            }
             const int byte = escape();
             if (failed()) {
                 return -1;
@@ -620,6 +621,14 @@ class pattern_parser {
         case '/':
             return fail(at, message::slash_reserved);
         default: {
+            if (utf8_ && c >= continuation_base) {
+                const code_point_read r = read_literal_character(text_, pos_);
+                if (r.fault != nullptr) {
+                    return fail(at, r.fault);
+                }
+                pos_ = r.end;
+                return add_character(r.value);
+            }
             ++pos_;
             byte_set s;
             s.add(c);
@@ -768,6 +777,17 @@ class pattern_parser {
         const std::size_t open = pos_++;
         int result = -1;
         while (!at_end() && peek() != '"') {
+            if (utf8_ && (peek() >= continuation_base ||
+                          (peek() == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u'))) {
+                const code_point_read r = peek() == '\\' ? read_code_point_escape(text_, pos_)
+                                                         : read_literal_character(text_, pos_);
+                if (r.fault != nullptr) {
+                    return fail(pos_, r.fault);
+                }
+                pos_ = r.end;
+                result = join(node_kind::concat, result, add_character(r.value));
+                continue;
+            }
             int byte = peek();
             if (byte == '\\') {
                 byte = escape();
@@ -856,6 +876,9 @@ class pattern_parser {
     // A byte set at pos_ (the opening bracket).
     constexpr int bracket()
     {
+        if (utf8_) {
+            return code_point_bracket();
+        }
         const std::size_t open = pos_++;
         if (!at_end() && peek() == ':') {
             for (const message::class_outside_set &k : message::class_outside_set_of) {
@@ -923,6 +946,194 @@ class pattern_parser {
         }
         return add_bytes(s, negated);
     }
+
+    // UTF-8 mode (utf8_pattern.hpp has what it reads and builds).
+
+    // The bytes of c's UTF-8 form, one after the other.
+    constexpr int add_character(char32_t c)
+    {
+        unsigned char form[4]{};
+        const int length = encode_utf8(c, form);
+        int result = -1;
+        for (int k = 0; k < length; ++k) {
+            byte_set s;
+            s.add(form[k]);
+            result = join(node_kind::concat, result, add_bytes(s));
+        }
+        return result;
+    }
+
+    // One UTF-8 sequence of a code point of s; a fault at the pattern's byte at when there is
+    // none.
+    constexpr int code_points(const code_point_set &s, std::size_t at)
+    {
+        ranges_used_ += static_cast<int>(s.ranges().size());
+        if (budget_.max_ranges >= 0 && ranges_used_ > budget_.max_ranges) {
+            over_budget_ = true;
+            fault_ = {0, budget_.fault};
+            return -1;
+        }
+        const int root = add_code_points(tree_, s);
+        return root < 0 ? fail(at, message::empty_code_point_set) : root;
+    }
+
+    // \u{X...}, \p{Name} or \P{Name} at pos_.
+    constexpr int utf8_escape()
+    {
+        const std::size_t at = pos_;
+        if (text_[pos_ + 1] == 'u') {
+            const code_point_read r = read_code_point_escape(text_, pos_);
+            if (r.fault != nullptr) {
+                return fail(at, r.fault);
+            }
+            pos_ = r.end;
+            return add_character(r.value);
+        }
+        const property_read r = read_property(text_, pos_);
+        if (r.fault != nullptr) {
+            return fail(at, r.fault);
+        }
+        pos_ = r.end;
+        return code_points(r.set, at);
+    }
+
+    // One code point of a set at pos_, a character or an escape of one, or a byte over 0x7f
+    // written as an escape (is_byte set); -1 after a fault.
+    constexpr long set_code_point(bool &is_byte)
+    {
+        const std::size_t at = pos_;
+        is_byte = false;
+        if (peek() == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] == 'u') {
+            const code_point_read r = read_code_point_escape(text_, pos_);
+            if (r.fault != nullptr) {
+                return fail(at, r.fault);
+            }
+            pos_ = r.end;
+            return static_cast<long>(r.value);
+        }
+        if (peek() >= continuation_base) {
+            const code_point_read r = read_literal_character(text_, pos_);
+            if (r.fault != nullptr) {
+                return fail(at, r.fault);
+            }
+            pos_ = r.end;
+            return static_cast<long>(r.value);
+        }
+        const int b = set_byte();
+        is_byte = b >= continuation_base;
+        return b;
+    }
+
+    constexpr bool at_property() const
+    {
+        return !at_end() && peek() == '\\' && pos_ + 1 < text_.size() &&
+               (text_[pos_ + 1] == 'p' || text_[pos_ + 1] == 'P');
+    }
+
+    // A set of code points at pos_ (the opening bracket), read as bracket reads a byte set. A
+    // set whose members are all bytes over 0x7f, written as escapes, is a byte set as in byte
+    // mode, for rules that take bytes that are not UTF-8.
+    constexpr int code_point_bracket()
+    {
+        const std::size_t open = pos_++;
+        bool negated = false;
+        if (!at_end() && peek() == '^') {
+            negated = true;
+            ++pos_;
+        }
+        code_point_set s;
+        byte_set bytes;
+        bool any_code_point = false;
+        bool any_byte = false;
+        bool first = true;
+        auto range_follows = [&] {
+            return !at_end() && peek() == '-' && pos_ + 1 < text_.size() && text_[pos_ + 1] != ']';
+        };
+        for (;;) {
+            if (at_end()) {
+                return fail(open, message::unmatched_open_bracket);
+            }
+            const int c = peek();
+            if (c == ']' && !first) {
+                ++pos_;
+                break;
+            }
+            first = false;
+            byte_set ascii;
+            if (c == '[' && named_class(ascii)) {
+                if (failed()) {
+                    return -1;
+                }
+                if (range_follows()) {
+                    return fail(pos_, message::bad_range);
+                }
+                for (int b = 0; b < continuation_base; ++b) {
+                    if (ascii.has(b)) {
+                        s.add(static_cast<char32_t>(b));
+                    }
+                }
+                any_code_point = true;
+                continue;
+            }
+            if (at_property()) {
+                const property_read r = read_property(text_, pos_);
+                if (r.fault != nullptr) {
+                    return fail(pos_, r.fault);
+                }
+                pos_ = r.end;
+                if (range_follows()) {
+                    return fail(pos_, message::range_of_property);
+                }
+                s |= r.set;
+                any_code_point = true;
+                continue;
+            }
+            const std::size_t low_at = pos_;
+            bool low_is_byte = false;
+            const long low = set_code_point(low_is_byte);
+            if (low < 0) {
+                return -1;
+            }
+            long high = low;
+            if (range_follows()) {
+                ++pos_;
+                if (peek() == '[' && pos_ + 1 < text_.size() && text_[pos_ + 1] == ':') {
+                    return fail(pos_, message::bad_range);
+                }
+                if (at_property()) {
+                    return fail(pos_, message::range_of_property);
+                }
+                bool high_is_byte = false;
+                high = set_code_point(high_is_byte);
+                if (high < 0) {
+                    return -1;
+                }
+                if (high_is_byte != low_is_byte) {
+                    return fail(low_at, message::bytes_and_code_points);
+                }
+                if (high < low) {
+                    return fail(low_at, message::reversed_range);
+                }
+            }
+            if (low_is_byte) {
+                bytes.add_range(static_cast<int>(low), static_cast<int>(high));
+                any_byte = true;
+            } else {
+                s.add_range(static_cast<char32_t>(low), static_cast<char32_t>(high));
+                any_code_point = true;
+            }
+        }
+        if (any_byte) {
+            if (any_code_point) {
+                return fail(open, message::bytes_and_code_points);
+            }
+            return add_bytes(negated ? bytes.complement() : bytes);
+        }
+        if (negated) {
+            s = s.complement();
+        }
+        return code_points(s, open);
+    }
 };
 
 }  // namespace detail
@@ -932,13 +1143,23 @@ struct parsed_pattern {
     parse_fault fault;
     bool line_start = false;  // "^" first: matches only at the start of a line
     int trail = 0;  // trailing context: > 0 the bytes it takes, < 0 minus the token's length
+    int code_point_ranges = 0;  // the ranges its sets of code points took
+    bool over_budget = false;   // more of them than the budget: fault holds the budget's message
 };
 
-constexpr parsed_pattern parse_pattern(std::string_view text, detail::definition_scope scope = {})
+constexpr parsed_pattern parse_pattern(std::string_view text, detail::definition_scope scope = {},
+                                       encoding how = encoding::bytes,
+                                       code_point_budget budget = {})
 {
-    detail::pattern_parser p(text, scope);
+    detail::pattern_parser p(text, scope, how, budget);
     syntax_tree tree = p.parse();
-    return {tree, p.fault(), p.line_start(), p.trail()};
+    return {tree, p.fault(), p.line_start(), p.trail(), p.code_point_ranges(), p.over_budget()};
+}
+
+constexpr parsed_pattern parse_pattern(std::string_view text, encoding how,
+                                       code_point_budget budget = {})
+{
+    return parse_pattern(text, detail::definition_scope{}, how, budget);
 }
 
 // A named definition: {name} in a later definition or in a rule stands for pattern.
@@ -948,7 +1169,9 @@ struct definition {
 };
 
 // The trees of a rule list, rule i + 1 being trees[i], or the first syntax fault: of the
-// definitions in order, then of the rules. A definition may use only those before it.
+// definitions in order, then of the rules. A definition may use only those before it. The
+// budget holds for the code-point ranges of all the definitions and rules together; past it,
+// the fault is the budget's, on rule 0.
 struct parsed_rules {
     std::vector<syntax_tree> trees;
     std::vector<char> line_start;  // by rule from 0: the pattern starts with '^'
@@ -959,9 +1182,18 @@ struct parsed_rules {
 
 constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
                                    std::span<const definition> definitions = {},
-                                   std::size_t node_limit = max_nodes)
+                                   std::size_t node_limit = max_nodes,
+                                   encoding how = encoding::bytes, code_point_budget budget = {})
 {
     parsed_rules out;
+    int ranges_used = 0;
+    const auto left = [&] {
+        code_point_budget l = budget;
+        if (budget.max_ranges >= 0) {
+            l.max_ranges = budget.max_ranges - ranges_used;
+        }
+        return l;
+    };
     std::vector<std::string_view> names;
     for (const definition &d : definitions) {
         names.push_back(d.name);
@@ -985,8 +1217,13 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
             out.fault = {0, 0, message::bad_definition_name, 0, static_cast<int>(i) + 1};
             return out;
         }
-        parsed_pattern p = parse_pattern(definitions[i].pattern,
-                                         {defined, names, static_cast<int>(i), node_limit});
+        parsed_pattern p = parse_pattern(
+            definitions[i].pattern, {defined, names, static_cast<int>(i), node_limit}, how, left());
+        ranges_used += p.code_point_ranges;
+        if (p.over_budget) {
+            out.fault = {0, 0, p.fault.message, 0};
+            return out;
+        }
         if (p.fault.message == nullptr && (p.line_start || p.trail != 0)) {
             p.fault = {1, message::trailing_context_in_definition};
         }
@@ -998,7 +1235,13 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
         defined.push_back(static_cast<syntax_tree &&>(p.tree));
     }
     for (std::size_t i = 0; i < patterns.size(); ++i) {
-        parsed_pattern p = parse_pattern(patterns[i], {defined, names, -1, node_limit});
+        parsed_pattern p =
+            parse_pattern(patterns[i], {defined, names, -1, node_limit}, how, left());
+        ranges_used += p.code_point_ranges;
+        if (p.over_budget) {
+            out.fault = {0, 0, p.fault.message, 0};
+            return out;
+        }
         if (p.fault.message != nullptr) {
             out.fault = {static_cast<int>(i) + 1, p.fault.offset, p.fault.message, 0};
             out.too_many_nodes = p.fault.too_many_nodes;
