@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "dynamic_array.hpp"
 #include "minimise.hpp"
 #include "simplify.hpp"
 
@@ -26,12 +26,12 @@ struct class_table {
     int nul_class = 0;
     int last_state = 0;
     int jam_state = 0;
-    std::vector<std::int32_t> yy_ec;  // the class of each byte value
-    std::vector<int> full;            // (jam_state + 1) x num_classes next states, row 0 unused
-    std::vector<char> stops;          // by state: no byte leads on from it
-    std::vector<int> winner;          // by state: the rule it accepts, or 0
-    bool too_many_classes = false;    // over 256: nothing else filled in
-    bool too_many_states = false;     // state numbers past max_table_entry: nothing else
+    dynamic_array<std::int32_t> yy_ec;  // the class of each byte value
+    dynamic_array<int> full;            // (jam_state + 1) x num_classes next states, row 0 unused
+    dynamic_array<char> stops;          // by state: no byte leads on from it
+    dynamic_array<int> winner;          // by state: the rule it accepts, or 0
+    bool too_many_classes = false;      // over 256: nothing else filled in
+    bool too_many_states = false;       // state numbers past max_table_entry: nothing else
 };
 
 constexpr class_table build_classes(const minimal_automaton &m, const rule_list &list,
@@ -39,8 +39,8 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
 {
     const block_automaton &dfa = m.dfa;
     class_table t;
-    std::vector<int> class_of(static_cast<std::size_t>(dfa.blocks), 0);
-    std::vector<int> column_of_class{-1};
+    dynamic_array<int> class_of(static_cast<std::size_t>(dfa.blocks), 0);
+    dynamic_array<int> column_of_class{-1};
     auto number = [&](int byte) {
         const auto k = static_cast<std::size_t>(m.column_of_block[static_cast<std::size_t>(
             list.block_of[static_cast<std::size_t>(byte)])]);

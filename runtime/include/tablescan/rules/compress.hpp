@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "classes.hpp"
+#include "dynamic_array.hpp"
 
 namespace tablescan::rules {
 
@@ -41,7 +42,7 @@ struct compiled_tables {
 };
 
 struct packed_rows {
-    std::vector<int> base, def, nxt, chk;  // base, def by state 0 to the jam state
+    dynamic_array<int> base, def, nxt, chk;  // base, def by state 0 to the jam state
     int jam_base = 0;
     bool too_many_entries = false;  // more row entries than max_entries: nothing placed
 };
@@ -53,8 +54,8 @@ inline constexpr int max_entries = 32767;  // the 16-bit row index
 inline constexpr int default_window = 256;
 
 // full: (jam + 1) x classes next states, row 0 unused; stops: by state, carries the jam base.
-constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::vector<char> &stops,
-                                int jam, int classes)
+constexpr packed_rows pack_rows(const dynamic_array<int> &full_table,
+                                const dynamic_array<char> &stops, int jam, int classes)
 {
     const int c = classes;
     const int states = jam + 1;
@@ -62,10 +63,10 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
     packed_rows out;
     out.base.assign(static_cast<std::size_t>(states), 0);
     out.def.assign(static_cast<std::size_t>(states), 0);
-    std::vector<int> depth(static_cast<std::size_t>(states), 0);
+    dynamic_array<int> depth(static_cast<std::size_t>(states), 0);
     // The classes each state keeps, as a flat list with a start per state.
-    std::vector<int> kept;
-    std::vector<int> kept_start(static_cast<std::size_t>(states) + 1, 0);
+    dynamic_array<int> kept;
+    dynamic_array<int> kept_start(static_cast<std::size_t>(states) + 1, 0);
     const int *jam_row = full + jam * c;
     for (int s = 1; s < jam; ++s) {
         const int *row = full + s * c;
@@ -110,7 +111,7 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
     const int *keeps = kept.data();
     const int *ks = kept_start.data();
     // Largest rows first, in state order among rows of one size.
-    std::vector<int> order;
+    dynamic_array<int> order;
     for (int size = c; size >= 1; --size) {
         for (int s = 1; s < states; ++s) {
             if (ks[s + 1] - ks[s] == size) {
@@ -119,8 +120,8 @@ constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::v
         }
     }
     // Grown whenever a candidate base comes near its end, so that every entry tested exists.
-    std::vector<int> owner_v(kept.size() + static_cast<std::size_t>(c), 0);
-    std::vector<int> nxt_v(owner_v.size(), 0);
+    dynamic_array<int> owner_v(kept.size() + static_cast<std::size_t>(c), 0);
+    dynamic_array<int> nxt_v(owner_v.size(), 0);
     int *owner = owner_v.data();
     int *nxt = nxt_v.data();
     int lowest_free = 0;
@@ -177,7 +178,7 @@ struct compressed_tables {
 // may hold a newline. No template states, meta classes the identity; each accept list holds the
 // state's winning rule alone, the one action the runtime reads.
 constexpr compressed_tables compress(const class_table &c,
-                                     const std::vector<char> &can_match_newline)
+                                     const dynamic_array<char> &can_match_newline)
 {
     compressed_tables out;
     const packed_rows packed = pack_rows(c.full, c.stops, c.jam_state, c.num_classes);
@@ -194,7 +195,7 @@ constexpr compressed_tables compress(const class_table &c,
     t.nul_class = c.nul_class;
     t.num_conditions = c.num_conditions;
     t.line_starts = c.line_starts;
-    t.yy_ec = c.yy_ec;
+    t.yy_ec.assign(c.yy_ec.begin(), c.yy_ec.end());
     t.jam_base = packed.jam_base;
     const auto classes = static_cast<std::size_t>(c.num_classes);
     t.yy_meta.assign(classes, 0);

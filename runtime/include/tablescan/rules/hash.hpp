@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "dynamic_array.hpp"
 
 namespace tablescan::rules {
 
@@ -77,14 +78,14 @@ class index_table {
     }
 
   private:
-    std::vector<int> index_;
-    std::vector<std::uint64_t> hash_;
+    dynamic_array<int> index_;
+    dynamic_array<std::uint64_t> hash_;
     std::size_t count_ = 0;
 
     constexpr void grow()
     {
-        std::vector<int> index(index_.size() * 2, -1);
-        std::vector<std::uint64_t> hash(index.size(), 0);
+        dynamic_array<int> index(index_.size() * 2, -1);
+        dynamic_array<std::uint64_t> hash(index.size(), 0);
         const std::size_t mask = index.size() - 1;
         for (std::size_t j = 0; j < index_.size(); ++j) {
             if (index_[j] != -1) {
@@ -96,8 +97,8 @@ class index_table {
                 hash[i] = hash_[j];
             }
         }
-        index_ = static_cast<std::vector<int> &&>(index);
-        hash_ = static_cast<std::vector<std::uint64_t> &&>(hash);
+        index_ = static_cast<dynamic_array<int> &&>(index);
+        hash_ = static_cast<dynamic_array<std::uint64_t> &&>(hash);
     }
 };
 

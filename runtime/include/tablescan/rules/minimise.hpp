@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "dynamic_array.hpp"
 #include "hash.hpp"
 #include "subsets.hpp"
 
@@ -16,13 +16,13 @@ namespace tablescan::rules {
 
 // The automaton with blocks that lead everywhere alike joined into one column. Returns it, and
 // sets group[b] to the new column of each old one; columns keep the order of their first block.
-constexpr block_automaton merge_columns(const block_automaton &dfa, std::vector<int> &group)
+constexpr block_automaton merge_columns(const block_automaton &dfa, dynamic_array<int> &group)
 {
     const int n = dfa.states;
     const int blocks = dfa.blocks;
     const int *next = dfa.next.data();
     // Each column's hash, built down the rows.
-    std::vector<std::uint64_t> hash(static_cast<std::size_t>(blocks), hash_start);
+    dynamic_array<std::uint64_t> hash(static_cast<std::size_t>(blocks), hash_start);
     std::uint64_t *h = hash.data();
     for (int s = 0; s < n; ++s) {
         const int *row = next + s * blocks;
@@ -31,7 +31,7 @@ constexpr block_automaton merge_columns(const block_automaton &dfa, std::vector<
         }
     }
     group.assign(static_cast<std::size_t>(blocks), -1);
-    std::vector<int> first;  // the first block of each column
+    dynamic_array<int> first;  // the first block of each column
     index_table columns(static_cast<std::size_t>(blocks));
     for (int b = 0; b < blocks; ++b) {
         const int g = columns.find_or_add(h[b], static_cast<int>(first.size()), [&](int c) {
@@ -69,10 +69,10 @@ namespace detail {
 
 // The automaton's successors with the dead state made explicit as state dfa.states, its own
 // successor on every block.
-constexpr std::vector<int> explicit_successors(const block_automaton &dfa)
+constexpr dynamic_array<int> explicit_successors(const block_automaton &dfa)
 {
     const int n = dfa.states;
-    std::vector<int> succ(static_cast<std::size_t>((n + 1) * dfa.blocks), n);
+    dynamic_array<int> succ(static_cast<std::size_t>((n + 1) * dfa.blocks), n);
     for (int i = 0; i < n * dfa.blocks; ++i) {
         const int to = dfa.next[static_cast<std::size_t>(i)];
         succ[static_cast<std::size_t>(i)] = to < 0 ? n : to;
@@ -89,7 +89,7 @@ constexpr int initial_parts(const block_automaton &dfa, int *part)
     for (const int w : dfa.winner) {
         most = w > most ? w : most;
     }
-    std::vector<int> id(static_cast<std::size_t>(most + 1 + dfa.starts), -1);
+    dynamic_array<int> id(static_cast<std::size_t>(most + 1 + dfa.starts), -1);
     int parts = 0;
     for (int s = 0; s <= n; ++s) {
         const int key =
@@ -108,12 +108,12 @@ constexpr int initial_parts(const block_automaton &dfa, int *part)
 constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part, int parts)
 {
     const int width = blocks + 1;
-    std::vector<int> signature_v(static_cast<std::size_t>(total * width), 0);
+    dynamic_array<int> signature_v(static_cast<std::size_t>(total * width), 0);
     int *signature = signature_v.data();
     index_table table(static_cast<std::size_t>(total));  // parts by their signatures
-    std::vector<int> next_part_v(static_cast<std::size_t>(total), 0);
+    dynamic_array<int> next_part_v(static_cast<std::size_t>(total), 0);
     int *next_part = next_part_v.data();
-    std::vector<int> first_v(static_cast<std::size_t>(total), 0);  // the first state of each part
+    dynamic_array<int> first_v(static_cast<std::size_t>(total), 0);  // the first state of each part
     int *first = first_v.data();
     for (;;) {
         table.clear();
@@ -159,7 +159,7 @@ constexpr int refine_by_splitters(const int *succ, int total, int blocks, int *p
 {
     // The predecessors of each (block, state), grouped by a counting sort.
     const auto keys = static_cast<std::size_t>(blocks) * static_cast<std::size_t>(total);
-    std::vector<int> pred_start(keys + 1, 0);
+    dynamic_array<int> pred_start(keys + 1, 0);
     for (int s = 0; s < total; ++s) {
         for (int b = 0; b < blocks; ++b) {
             ++pred_start[static_cast<std::size_t>(b * total + succ[s * blocks + b]) + 1];
@@ -168,9 +168,10 @@ constexpr int refine_by_splitters(const int *succ, int total, int blocks, int *p
     for (std::size_t k = 0; k < keys; ++k) {
         pred_start[k + 1] += pred_start[k];
     }
-    std::vector<int> pred(keys, 0);
+    dynamic_array<int> pred(keys, 0);
     {
-        std::vector<int> fill(pred_start.begin(), pred_start.end() - 1);
+        dynamic_array<int> fill;
+        fill.assign(pred_start.begin(), pred_start.end() - 1);
         for (int s = 0; s < total; ++s) {
             for (int b = 0; b < blocks; ++b) {
                 pred[static_cast<std::size_t>(
@@ -180,9 +181,9 @@ constexpr int refine_by_splitters(const int *succ, int total, int blocks, int *p
     }
     // The parts as ranges of one array of states; a state's place in it.
     const auto n = static_cast<std::size_t>(total);
-    std::vector<int> elems(n, 0), place(n, 0), first(n + 1, 0), end(n + 1, 0), marked(n + 1, 0);
+    dynamic_array<int> elems(n, 0), place(n, 0), first(n + 1, 0), end(n + 1, 0), marked(n + 1, 0);
     {
-        std::vector<int> size(static_cast<std::size_t>(parts) + 1, 0);
+        dynamic_array<int> size(static_cast<std::size_t>(parts) + 1, 0);
         for (int s = 0; s < total; ++s) {
             ++size[static_cast<std::size_t>(part[s]) + 1];
         }
@@ -197,15 +198,15 @@ constexpr int refine_by_splitters(const int *succ, int total, int blocks, int *p
             place[static_cast<std::size_t>(s)] = i;
         }
     }
-    std::vector<char> queued(n * static_cast<std::size_t>(blocks), false);
-    std::vector<int> work;  // splitters as part * blocks + block
+    dynamic_array<char> queued(n * static_cast<std::size_t>(blocks), false);
+    dynamic_array<int> work;  // splitters as part * blocks + block
     for (int p = 0; p < parts; ++p) {
         for (int b = 0; b < blocks; ++b) {
             work.push_back(p * blocks + b);
             queued[static_cast<std::size_t>(p * blocks + b)] = true;
         }
     }
-    std::vector<int> splitter, touched;
+    dynamic_array<int> splitter, touched;
     while (!work.empty()) {
         const int item = work.back();
         work.pop_back();
@@ -272,8 +273,8 @@ constexpr block_automaton from_parts(const block_automaton &dfa, const int *succ
 {
     const int blocks = dfa.blocks;
     const int dead_part = part[dfa.states];
-    std::vector<int> number(static_cast<std::size_t>(parts), -1);
-    std::vector<int> representative;
+    dynamic_array<int> number(static_cast<std::size_t>(parts), -1);
+    dynamic_array<int> representative;
     for (int k = 0; k < dfa.starts; ++k) {
         number[static_cast<std::size_t>(part[k])] = k;
         representative.push_back(k);
@@ -321,8 +322,8 @@ constexpr block_automaton minimise_states(const block_automaton &dfa,
                                           refinement how = refinement::splitters)
 {
     const int total = dfa.states + 1;
-    const std::vector<int> succ = detail::explicit_successors(dfa);
-    std::vector<int> part(static_cast<std::size_t>(total), 0);
+    const dynamic_array<int> succ = detail::explicit_successors(dfa);
+    dynamic_array<int> part(static_cast<std::size_t>(total), 0);
     int parts = detail::initial_parts(dfa, part.data());
     parts = how == refinement::splitters
                 ? detail::refine_by_splitters(succ.data(), total, dfa.blocks, part.data(), parts)
@@ -333,13 +334,13 @@ constexpr block_automaton minimise_states(const block_automaton &dfa,
 // The minimal automaton, over columns, and the column each block of the rule list went to.
 struct minimal_automaton {
     block_automaton dfa;
-    std::vector<int> column_of_block;
+    dynamic_array<int> column_of_block;
 };
 
 constexpr minimal_automaton minimise(const block_automaton &dfa,
                                      refinement how = refinement::splitters)
 {
-    std::vector<int> before, after;
+    dynamic_array<int> before, after;
     minimal_automaton out;
     out.dfa = merge_columns(minimise_states(merge_columns(dfa, before), how), after);
     out.column_of_block.assign(before.size(), 0);

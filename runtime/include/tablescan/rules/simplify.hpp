@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "byte_set.hpp"
+#include "dynamic_array.hpp"
 #include "parse.hpp"
 
 namespace tablescan::rules {
@@ -30,14 +30,14 @@ struct condition {
 inline constexpr int max_conditions = 64;  // the initial one included: a bit of a mask each
 
 struct rule_list {
-    std::vector<syntax_tree> trees;   // rule i + 1 is trees[i]
-    long long positions = 0;          // with repetitions written out; over max_positions: too many
-    std::array<int, 256> block_of{};  // the block of each byte value
+    dynamic_array<syntax_tree> trees;  // rule i + 1 is trees[i]
+    long long positions = 0;           // with repetitions written out; over max_positions: too many
+    std::array<int, 256> block_of{};   // the block of each byte value
     int blocks = 0;
-    int conditions = 1;                 // the initial one included
-    std::vector<std::uint64_t> active;  // by rule from 0: the conditions it is active in
-    std::vector<char> line_start;       // by rule from 0: matches only at a line start
-    std::vector<int> trail;    // by rule from 0: trailing context, > 0 its length, < 0 -(token's)
+    int conditions = 1;                   // the initial one included
+    dynamic_array<std::uint64_t> active;  // by rule from 0: the conditions it is active in
+    dynamic_array<char> line_start;       // by rule from 0: matches only at a line start
+    dynamic_array<int> trail;  // by rule from 0: trailing context, > 0 its length, < 0 -(token's)
     bool line_starts = false;  // a rule does: each condition has a second start state for them
 };
 
@@ -45,11 +45,11 @@ namespace detail {
 
 // The nodes of the subtree under n, each after its operands. An explicit stack, so that no tree
 // shape, however deep, makes the walk recurse.
-constexpr std::vector<int> post_order(const syntax_tree &t, int n)
+constexpr dynamic_array<int> post_order(const syntax_tree &t, int n)
 {
-    std::vector<int> order;
-    std::vector<int> stack{n};
-    std::vector<char> expanded(t.nodes.size(), false);
+    dynamic_array<int> order;
+    dynamic_array<int> stack{n};
+    dynamic_array<char> expanded(t.nodes.size(), false);
     while (!stack.empty()) {
         const int m = stack.back();
         const syntax_node &node = t.nodes[static_cast<std::size_t>(m)];
@@ -103,7 +103,7 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
     if (t.root < 0) {
         return 0;
     }
-    std::vector<long long> count_v(t.nodes.size(), 0);
+    dynamic_array<long long> count_v(t.nodes.size(), 0);
     long long *count = count_v.data();
     syntax_node *nodes = t.nodes.data();
     auto visit = [&](int n) {
@@ -157,9 +157,9 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
 // Splits the byte values into blocks such that each given set is a union of blocks. Blocks are
 // numbered by their lowest byte value, so the result does not depend on the order of the sets.
 // Returns the block of each byte value.
-constexpr std::array<int, 256> partition_bytes(const std::vector<byte_set> &sets)
+constexpr std::array<int, 256> partition_bytes(const dynamic_array<byte_set> &sets)
 {
-    std::vector<byte_set> blocks{all_bytes()};
+    dynamic_array<byte_set> blocks{all_bytes()};
     for (const byte_set &s : sets) {
         const std::size_t count = blocks.size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -174,7 +174,7 @@ constexpr std::array<int, 256> partition_bytes(const std::vector<byte_set> &sets
     // Number the blocks by their lowest byte: blocks are disjoint, so sorting by it is a walk
     // over the byte values that meets each block first at its lowest byte.
     std::array<int, 256> block_of{};
-    std::vector<int> order(blocks.size(), 0);
+    dynamic_array<int> order(blocks.size(), 0);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         int lowest = 0;
         for (std::size_t w = 0; w < 4; ++w) {
@@ -224,7 +224,7 @@ constexpr rule_list simplify(parsed_rules &&parsed, int conditions = 1, std::uin
     for (const char l : list.line_start) {
         list.line_starts = list.line_starts || l != 0;
     }
-    std::vector<byte_set> sets;
+    dynamic_array<byte_set> sets;
     for (syntax_tree &t : parsed.trees) {
         list.positions += detail::simplify_tree(t, max_positions);
         for (const syntax_node &n : t.nodes) {
@@ -237,7 +237,7 @@ constexpr rule_list simplify(parsed_rules &&parsed, int conditions = 1, std::uin
     for (const int k : list.block_of) {
         list.blocks = k + 1 > list.blocks ? k + 1 : list.blocks;
     }
-    list.trees = static_cast<std::vector<syntax_tree> &&>(parsed.trees);
+    list.trees = static_cast<dynamic_array<syntax_tree> &&>(parsed.trees);
     return list;
 }
 

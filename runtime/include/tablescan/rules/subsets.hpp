@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "dynamic_array.hpp"
 #include "hash.hpp"
 #include "positions.hpp"
 #include "simplify.hpp"
@@ -21,8 +21,8 @@ struct block_automaton {
     int states = 0;
     int blocks = 0;
     int starts = 1;
-    std::vector<int> next;    // states x blocks
-    std::vector<int> winner;  // by state; 0: accepts nothing
+    dynamic_array<int> next;    // states x blocks
+    dynamic_array<int> winner;  // by state; 0: accepts nothing
 
     constexpr int at(int s, int b) const { return next[static_cast<std::size_t>(s * blocks + b)]; }
 };
@@ -30,8 +30,8 @@ struct block_automaton {
 // What the subset construction learnt about the rules: for each rule, whether it wins in some
 // state, and if not, the rule that beat it in the first state that accepts it.
 struct rule_outcome {
-    std::vector<char> wins;
-    std::vector<int> beaten_by;
+    dynamic_array<char> wins;
+    dynamic_array<int> beaten_by;
 };
 
 struct subset_result {
@@ -46,11 +46,11 @@ namespace detail {
 
 // The rule whose positions appear most often in the states built so far, the catch-all rule
 // left out: where the construction stopped, the rule that made it grow.
-constexpr int heaviest_rule(const std::vector<std::uint64_t> &sets, int words,
+constexpr int heaviest_rule(const dynamic_array<std::uint64_t> &sets, int words,
                             const position_set &ps)
 {
     const auto rules = ps.nullable.size() - 1;
-    std::vector<long long> weight(rules + 1, 0);
+    dynamic_array<long long> weight(rules + 1, 0);
     const std::uint64_t *set = sets.data();
     for (std::size_t i = 0; i < sets.size(); ++i) {
         for (std::uint64_t bits = set[i]; bits != 0; bits &= bits - 1) {
@@ -91,12 +91,12 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     const auto w = static_cast<std::size_t>(words);
     // The blocks each position's byte set is made of. Each block lies wholly inside or outside
     // every set, so its lowest byte stands for it.
-    std::vector<int> lowest_byte(static_cast<std::size_t>(blocks), -1);
+    dynamic_array<int> lowest_byte(static_cast<std::size_t>(blocks), -1);
     for (int b = 255; b >= 0; --b) {
         lowest_byte[static_cast<std::size_t>(block_of[static_cast<std::size_t>(b)])] = b;
     }
-    std::vector<int> class_start(static_cast<std::size_t>(ps.count) + 1, 0);
-    std::vector<int> class_list;
+    dynamic_array<int> class_start(static_cast<std::size_t>(ps.count) + 1, 0);
+    dynamic_array<int> class_list;
     for (int p = 0; p < ps.count; ++p) {
         const byte_set &bytes = ps.bytes[static_cast<std::size_t>(p)];
         for (int k = 0; k < blocks; ++k) {
@@ -109,7 +109,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     const int *starts = class_start.data();
     const int *block_list = class_list.data();
     const std::uint64_t *follow = ps.follow.data();
-    std::vector<int> rule_end(static_cast<std::size_t>(ps.count), 0);  // the rule a position ends
+    dynamic_array<int> rule_end(static_cast<std::size_t>(ps.count), 0);  // the rule a position ends
     for (std::size_t p = 0; p < rule_end.size(); ++p) {
         rule_end[p] = ps.ends_rule[p] ? ps.rule[p] : 0;
     }
@@ -119,9 +119,9 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     // The start states are the empty set, which no byte leads to; every other state is the set
     // of positions that the last byte matched.
     const int start_states = ps.starts;
-    std::vector<std::uint64_t> sets(w * static_cast<std::size_t>(start_states),
-                                    0);  // states x words
-    index_table table;                   // state numbers by their sets
+    dynamic_array<std::uint64_t> sets(w * static_cast<std::size_t>(start_states),
+                                      0);  // states x words
+    index_table table;                     // state numbers by their sets
     auto same_set = [&](const std::uint64_t *m) {
         return [&sets, m, w](int state) {
             const std::uint64_t *other = sets.data() + static_cast<std::size_t>(state) * w;
@@ -140,24 +140,24 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     const auto rules = ps.nullable.size() - 1;
     result.outcome.wins.assign(rules + 1, false);
     result.outcome.beaten_by.assign(rules + 1, 0);
-    std::vector<std::uint64_t> moves_v(
+    dynamic_array<std::uint64_t> moves_v(
         how == move_gathering::block_sets ? static_cast<std::size_t>(blocks) * w : 0, 0);
-    std::uint64_t *moves = moves_v.data();    // block_sets: each block's move
-    std::vector<std::uint64_t> move_v(w, 0);  // block_lists: one block's move as a set
+    std::uint64_t *moves = moves_v.data();      // block_sets: each block's move
+    dynamic_array<std::uint64_t> move_v(w, 0);  // block_lists: one block's move as a set
     std::uint64_t *move = move_v.data();
-    std::vector<std::uint64_t> candidates_v(w, 0);
+    dynamic_array<std::uint64_t> candidates_v(w, 0);
     std::uint64_t *candidates = candidates_v.data();
-    std::vector<int> row(static_cast<std::size_t>(blocks), -1);
+    dynamic_array<int> row(static_cast<std::size_t>(blocks), -1);
     // Each block's move as a list of positions, in increasing order, and the hash of the list:
     // blocks with equal lists share the state they lead to, which is then looked up once. A
     // state of a long literal over many byte values thus costs one set, not one per block.
-    std::vector<int> move_count_v(static_cast<std::size_t>(blocks) + 1, 0);
+    dynamic_array<int> move_count_v(static_cast<std::size_t>(blocks) + 1, 0);
     int *move_count = move_count_v.data();
-    std::vector<int> move_start_v(static_cast<std::size_t>(blocks) + 1, 0);
+    dynamic_array<int> move_start_v(static_cast<std::size_t>(blocks) + 1, 0);
     int *move_start = move_start_v.data();
-    std::vector<std::uint64_t> move_hash_v(static_cast<std::size_t>(blocks), hash_start);
+    dynamic_array<std::uint64_t> move_hash_v(static_cast<std::size_t>(blocks), hash_start);
     std::uint64_t *move_hash = move_hash_v.data();
-    std::vector<int> move_list_v;
+    dynamic_array<int> move_list_v;
     index_table same_moves(static_cast<std::size_t>(blocks));  // blocks by their move lists
     for (int s = 0; s < states; ++s) {
         int winner = 0;
@@ -232,11 +232,11 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                         return result;
                     }
                     found = states++;
-                    sets.insert(sets.end(), m, m + words);
+                    sets.append(m, m + words);
                 }
                 row[static_cast<std::size_t>(k)] = found;
             }
-            dfa.next.insert(dfa.next.end(), row.begin(), row.end());
+            dfa.next.append(row.begin(), row.end());
             work += blocks * 2;
             if (budget != 0 && work > budget) {
                 result.over_budget = true;
@@ -314,14 +314,14 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                     return result;
                 }
                 found = states++;
-                sets.insert(sets.end(), move, move + words);
+                sets.append(move, move + words);
             }
             row[static_cast<std::size_t>(k)] = found;
             for (int i = 0; i < count; ++i) {
                 move[list_k[i] / 64] = 0;
             }
         }
-        dfa.next.insert(dfa.next.end(), row.begin(), row.end());
+        dfa.next.append(row.begin(), row.end());
         work += blocks * 2;
         if (budget != 0 && work > budget) {
             result.over_budget = true;
