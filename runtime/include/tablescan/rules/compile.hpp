@@ -13,6 +13,13 @@
 // compile(patterns, route, seen, text) calls seen(product) with each pass's product as it is made
 // (tablescan-rules --dump prints them); the faults between the passes end the pipeline.
 //
+// What the compile-time route costs: a constant evaluation pays for every statement it runs and
+// every call it makes, against clang's limit of 1048576 evaluation steps and gcc's of 33554432
+// operations. So the passes keep their arrays in dynamic_array, work on raw pointers in their
+// inner loops, do each entry's work in few statements, and scan bits with __builtin_ctzll and
+// __builtin_popcountll, which gcc and clang evaluate in one step where std::countr_zero and
+// std::popcount cost about a dozen.
+//
 // compile(patterns, route, text)
 //   patterns  the rules in order; rule i + 1 is patterns[i]. The catch-all rule (any one byte)
 //             is appended as rule patterns.size() + 1.

@@ -5,7 +5,6 @@
 #define TABLESCAN_RULES_POSITIONS_HPP
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,7 +47,7 @@ constexpr void for_each_bit(const std::uint64_t *set, int words, F &&f)
     for (int w = 0; w < words; ++w) {
         std::uint64_t bits = set[w];
         while (bits != 0) {
-            f(w * 64 + std::countr_zero(bits));
+            f(w * 64 + __builtin_ctzll(bits));
             bits &= bits - 1;
         }
     }

@@ -5,7 +5,6 @@
 #define TABLESCAN_RULES_SIMPLIFY_HPP
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -159,47 +158,43 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
 // Returns the block of each byte value.
 constexpr std::array<int, 256> partition_bytes(const dynamic_array<byte_set> &sets)
 {
-    dynamic_array<byte_set> blocks{all_bytes()};
+    // Each block's four words side by side: refining a block by a set is a few word operations,
+    // one statement for a block the set leaves whole.
+    std::uint64_t w[4 * 256]{};
+    w[0] = w[1] = w[2] = w[3] = ~std::uint64_t{0};
+    std::size_t count = 1;
     for (const byte_set &s : sets) {
-        const std::size_t count = blocks.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const byte_set inside = blocks[i] & s;
-            if (inside.empty() || inside == blocks[i]) {
-                continue;
+        const std::uint64_t *m = s.words;
+        const std::size_t before = count;
+        for (std::size_t i = 0; i < before; ++i) {
+            std::uint64_t *blk = w + 4 * i;
+            if (((blk[0] & m[0]) | (blk[1] & m[1]) | (blk[2] & m[2]) | (blk[3] & m[3])) != 0 &&
+                ((blk[0] & ~m[0]) | (blk[1] & ~m[1]) | (blk[2] & ~m[2]) | (blk[3] & ~m[3])) != 0) {
+                std::uint64_t *out = w + 4 * count++;
+                out[0] = blk[0] & ~m[0], out[1] = blk[1] & ~m[1], out[2] = blk[2] & ~m[2],
+                out[3] = blk[3] & ~m[3];
+                blk[0] &= m[0], blk[1] &= m[1], blk[2] &= m[2], blk[3] &= m[3];
             }
-            blocks.push_back(blocks[i] & s.complement());
-            blocks[i] = inside;
         }
     }
-    // Number the blocks by their lowest byte: blocks are disjoint, so sorting by it is a walk
-    // over the byte values that meets each block first at its lowest byte.
+    // Number the blocks by their lowest byte: a walk over the byte values meets each block first
+    // at its lowest byte.
+    int found[256]{};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (std::uint64_t bits = w[4 * i + k]; bits != 0; bits &= bits - 1) {
+                found[k * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))] =
+                    static_cast<int>(i);
+            }
+        }
+    }
+    int number[256]{};
+    int numbered = 0;
     std::array<int, 256> block_of{};
-    dynamic_array<int> order(blocks.size(), 0);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        int lowest = 0;
-        for (std::size_t w = 0; w < 4; ++w) {
-            if (blocks[i].words[w] != 0) {
-                lowest = static_cast<int>(w) * 64 + std::countr_zero(blocks[i].words[w]);
-                break;
-            }
-        }
-        order[i] = lowest * 256 + static_cast<int>(i);
-    }
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        for (std::size_t j = i; j > 0 && order[j - 1] > order[j]; --j) {
-            const int t = order[j];
-            order[j] = order[j - 1];
-            order[j - 1] = t;
-        }
-    }
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        const byte_set &blk = blocks[static_cast<std::size_t>(order[n] % 256)];
-        for (std::size_t w = 0; w < 4; ++w) {
-            for (std::uint64_t bits = blk.words[w]; bits != 0; bits &= bits - 1) {
-                block_of[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] =
-                    static_cast<int>(n);
-            }
-        }
+    int *out = block_of.data();
+    for (std::size_t b = 0; b < 256; ++b) {
+        const int i = found[b];
+        out[b] = (number[i] = number[i] == 0 ? ++numbered : number[i]) - 1;  // from 1 in number
     }
     return block_of;
 }

@@ -4,7 +4,6 @@
 #define TABLESCAN_RULES_SUBSETS_HPP
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,7 +54,7 @@ constexpr int heaviest_rule(const dynamic_array<std::uint64_t> &sets, int words,
     for (std::size_t i = 0; i < sets.size(); ++i) {
         for (std::uint64_t bits = set[i]; bits != 0; bits &= bits - 1) {
             const std::size_t p = i % static_cast<std::size_t>(words) * 64 +
-                                  static_cast<std::size_t>(std::countr_zero(bits));
+                                  static_cast<std::size_t>(__builtin_ctzll(bits));
             ++weight[static_cast<std::size_t>(ps.rule[p])];
         }
     }
@@ -171,7 +170,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
             }
             for (int wd = 0; wd < words; ++wd) {
                 for (std::uint64_t bits = here[wd]; bits != 0; bits &= bits - 1) {
-                    const int p = wd * 64 + std::countr_zero(bits);
+                    const int p = wd * 64 + __builtin_ctzll(bits);
                     const int r = ends[p];
                     if (r != 0 && (winner == 0 || r < winner)) {
                         winner = r;
@@ -185,7 +184,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
             }
             for (int wd = 0; wd < words; ++wd) {
                 for (std::uint64_t bits = here[wd]; bits != 0; bits &= bits - 1) {
-                    const int p = wd * 64 + std::countr_zero(bits);
+                    const int p = wd * 64 + __builtin_ctzll(bits);
                     const int r = ends[p];
                     if (r == 0) {
                         continue;
@@ -204,7 +203,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
             }
             for (int wd = 0; wd < words; ++wd) {
                 for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
-                    const int p = wd * 64 + std::countr_zero(bits);
+                    const int p = wd * 64 + __builtin_ctzll(bits);
                     const std::uint64_t bit = std::uint64_t{1} << (p % 64);
                     for (int i = starts[p]; i < starts[p + 1]; ++i) {
                         moves[block_list[i] * words + wd] |= bit;
@@ -248,7 +247,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
         int entries = 0;
         for (int wd = 0; wd < words; ++wd) {
             for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
-                const int p = wd * 64 + std::countr_zero(bits);
+                const int p = wd * 64 + __builtin_ctzll(bits);
                 for (int i = starts[p]; i < starts[p + 1]; ++i) {
                     ++move_count[block_list[i]];
                 }
@@ -266,7 +265,7 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
         }
         for (int wd = 0; wd < words; ++wd) {
             for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
-                const int p = wd * 64 + std::countr_zero(bits);
+                const int p = wd * 64 + __builtin_ctzll(bits);
                 for (int i = starts[p]; i < starts[p + 1]; ++i) {
                     const int k = block_list[i];
                     move_list[move_start[k] + move_count[k]++] = p;
