@@ -215,7 +215,7 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
     const subset_result subsets =
         build_subsets(ps, list, budgeted ? compile_time_budget::states : max_table_entry,
                       budgeted ? compile_time_budget::subset_work : max_subset_work,
-                      budgeted ? move_gathering::block_sets : move_gathering::block_lists);
+                      budgeted ? move_gathering::block_groups : move_gathering::block_lists);
     if ((budgeted && (subsets.over_budget || subsets.too_many_states)) ||
         (budgeted && static_cast<long long>(subsets.dfa.states) * list.blocks >
                          compile_time_budget::states_by_blocks)) {

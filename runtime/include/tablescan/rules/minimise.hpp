@@ -27,7 +27,7 @@ constexpr block_automaton merge_columns(const block_automaton &dfa, dynamic_arra
     for (int s = 0; s < n; ++s) {
         const int *row = next + s * blocks;
         for (int b = 0; b < blocks; ++b) {
-            h[b] = hash_step(h[b], static_cast<std::uint64_t>(row[b] + 2));
+            h[b] = (h[b] ^ static_cast<std::uint64_t>(row[b] + 2)) * hash_multiplier;
         }
     }
     group.assign(static_cast<std::size_t>(blocks), -1);
@@ -102,52 +102,115 @@ constexpr int initial_parts(const block_automaton &dfa, int *part)
     return parts;
 }
 
-// Moore's refinement: every state's signature (its part and its successors' parts) recomputed
-// until the number of parts stops growing. Plain and cheap to evaluate at compile time, but one
-// round per state on a long chain: quadratic in the number of states. Returns the parts.
+// Moore's refinement: states split by their signature (their part and their successors' parts)
+// until no part splits. A part keeps its number for the states of its first signature, the
+// others take new numbers, and a part is looked at again only where a successor of one of its
+// states changed number in the round before: the others' signatures are as they were, so they
+// cannot split. Plain and cheap to evaluate at compile time, but one round per state on a long
+// chain: quadratic in the number of states at worst. Returns the parts.
 constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part, int parts)
 {
+    const auto n = static_cast<std::size_t>(total);
+    // The predecessors of each state, on any block, once each, grouped by a counting sort. A
+    // state's successors are read in order of state, so a repeated predecessor is the last one.
+    dynamic_array<int> pred_start_v(n + 1, 0), last_v(n, -1);
+    int *pred_start = pred_start_v.data();
+    int *last = last_v.data();
+    for (int i = 0; i < total * blocks; ++i) {
+        if (last[succ[i]] != i / blocks) {
+            last[succ[i]] = i / blocks;
+            ++pred_start[succ[i] + 1];
+        }
+    }
+    for (int t = 0; t < total; ++t) {
+        pred_start[t + 1] += pred_start[t];
+        last[t] = -1;
+    }
+    dynamic_array<int> pred_v(static_cast<std::size_t>(pred_start[total]), 0);
+    int *pred = pred_v.data();
+    {
+        dynamic_array<int> fill_v;
+        fill_v.assign(pred_start, pred_start + total);
+        int *fill = fill_v.data();
+        for (int i = 0; i < total * blocks; ++i) {
+            if (last[succ[i]] != i / blocks) {
+                last[succ[i]] = i / blocks;
+                pred[fill[succ[i]]++] = i / blocks;
+            }
+        }
+    }
     const int width = blocks + 1;
-    dynamic_array<int> signature_v(static_cast<std::size_t>(total * width), 0);
+    dynamic_array<int> signature_v(n * static_cast<std::size_t>(width), 0);
     int *signature = signature_v.data();
-    index_table table(static_cast<std::size_t>(total));  // parts by their signatures
-    dynamic_array<int> next_part_v(static_cast<std::size_t>(total), 0);
+    index_table table(n);  // by signature: the first state of it in this round
+    dynamic_array<int> next_part_v(n, 0);
     int *next_part = next_part_v.data();
-    dynamic_array<int> first_v(static_cast<std::size_t>(total), 0);  // the first state of each part
-    int *first = first_v.data();
-    for (;;) {
+    // By part: its states, whether it stays as it is in this round (no successor of its states
+    // moved), and the last round in which a signature of it kept its number.
+    dynamic_array<int> size_v(n, 0), kept_v(n, -1);
+    dynamic_array<char> still_v(n, 0), moved_v(n, 0);  // moved: by state, in the last round
+    int *size = size_v.data();
+    int *kept = kept_v.data();
+    char *still = still_v.data();
+    char *moved = moved_v.data();
+    for (int s = 0; s < total; ++s) {
+        ++size[part[s]];
+    }
+    for (int round = 0;; ++round) {
         table.clear();
-        int next_parts = 0;
         for (int s = 0; s < total; ++s) {
+            const int p = part[s];
+            if (still[p] != 0 || size[p] == 1) {
+                next_part[s] = p;  // a part of one state cannot split
+                continue;
+            }
             int *sig = signature + s * width;
             const int *row = succ + s * blocks;
-            sig[0] = part[s];
-            std::uint64_t h = hash_step(hash_start, static_cast<std::uint64_t>(part[s]));
+            sig[0] = p;
+            std::uint64_t h = hash_step(hash_start, static_cast<std::uint64_t>(p));
             for (int b = 0; b < blocks; ++b) {
-                sig[b + 1] = part[row[b]];
-                h = hash_step(h, static_cast<std::uint64_t>(sig[b + 1]));
+                h = (h ^ static_cast<std::uint64_t>(sig[b + 1] = part[row[b]])) * hash_multiplier;
             }
-            int found = table.find_or_add(h, next_parts, [&](int p) {
-                const int *other = signature + first[p] * width;
+            const int found = table.find_or_add(h, s, [&](int other) {
+                const int *o = signature + other * width;
                 int j = 0;
-                while (j < width && sig[j] == other[j]) {
+                while (j < width && sig[j] == o[j]) {
                     ++j;
                 }
                 return j == width;
             });
-            if (found == -1) {
-                found = next_parts++;
-                first[found] = s;
+            if (found >= 0) {
+                next_part[s] = next_part[found];
+            } else if (kept[p] != round) {
+                kept[p] = round;
+                next_part[s] = p;
+            } else {
+                next_part[s] = parts++;
             }
-            next_part[s] = found;
         }
-        const bool stable = next_parts == parts;
+        bool changed = false;
         for (int s = 0; s < total; ++s) {
-            part[s] = next_part[s];
+            if (next_part[s] != part[s]) {
+                --size[part[s]];
+                ++size[next_part[s]];
+                part[s] = next_part[s];
+                moved[s] = 1;
+                changed = true;
+            }
         }
-        parts = next_parts;
-        if (stable) {
+        if (!changed) {
             return parts;
+        }
+        for (int p = 0; p < parts; ++p) {
+            still[p] = 1;
+        }
+        for (int t = 0; t < total; ++t) {
+            if (moved[t] != 0) {
+                moved[t] = 0;
+                for (int i = pred_start[t]; i < pred_start[t + 1]; ++i) {
+                    still[part[pred[i]]] = 0;
+                }
+            }
         }
     }
 }

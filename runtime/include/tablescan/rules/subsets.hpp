@@ -70,10 +70,13 @@ constexpr int heaviest_rule(const dynamic_array<std::uint64_t> &sets, int words,
 }  // namespace detail
 
 // How the subset construction gathers a state's moves: a set of positions per block, all blocks
-// cleared and looked at for every state (plain, and the cheapest to evaluate at compile time on
-// the small lists that route takes), or a list of positions per block that the state moves on,
-// blocks with equal lists looked up once (cost by what the state holds, not by blocks x set size).
-enum class move_gathering { block_sets, block_lists };
+// cleared and looked at for every state (the plain method); a list of positions per block that
+// the state moves on, blocks with equal lists looked up once (cost by what the state holds, not
+// by blocks x set size); or groups of blocks, split by the mask of blocks of each position the
+// state may move to until the blocks of a group move alike, one move made and looked up per
+// group (cost by positions x groups, which the compile-time route's small lists keep small: a
+// few statements a position where the others take some per block).
+enum class move_gathering { block_sets, block_lists, block_groups };
 
 // The subset construction. work counts roughly the word operations done, and stops the
 // construction once it passes budget (0: no budget). The inner loops work on raw pointers: at
@@ -96,14 +99,30 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     }
     dynamic_array<int> class_start(static_cast<std::size_t>(ps.count) + 1, 0);
     dynamic_array<int> class_list;
+    // block_groups: the same as a mask of blocks, block_words words a position.
+    const int block_words = (blocks + 63) / 64;
+    dynamic_array<std::uint64_t> block_mask_v(how == move_gathering::block_groups
+                                                  ? static_cast<std::size_t>(ps.count) *
+                                                        static_cast<std::size_t>(block_words)
+                                                  : 0,
+                                              0);
+    std::uint64_t *block_mask = block_mask_v.data();
+    const int *lowest = lowest_byte.data();
     for (int p = 0; p < ps.count; ++p) {
-        const byte_set &bytes = ps.bytes[static_cast<std::size_t>(p)];
+        const std::uint64_t *bytes = ps.bytes[static_cast<std::size_t>(p)].words;
         for (int k = 0; k < blocks; ++k) {
-            if (bytes.has(lowest_byte[static_cast<std::size_t>(k)])) {
+            if ((bytes[lowest[k] / 64] >> (lowest[k] % 64) & 1) != 0) {
                 class_list.push_back(k);
             }
         }
         class_start[static_cast<std::size_t>(p) + 1] = static_cast<int>(class_list.size());
+    }
+    for (int p = 0; p < static_cast<int>(block_mask_v.size()) / block_words; ++p) {
+        for (int i = class_start[static_cast<std::size_t>(p)];
+             i < class_start[static_cast<std::size_t>(p) + 1]; ++i) {
+            const int k = class_list[static_cast<std::size_t>(i)];
+            block_mask[p * block_words + k / 64] |= std::uint64_t{1} << (k % 64);
+        }
     }
     const int *starts = class_start.data();
     const int *block_list = class_list.data();
@@ -133,6 +152,19 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     };
     table.find_or_add(hash_of(sets.data(), words), 0, same_set(sets.data()));
     int states = start_states;
+    // The state a move leads to, added where it is new; -1 where that would make more than
+    // max_states.
+    auto state_of_move = [&](const std::uint64_t *m) {
+        int found = table.find_or_add(hash_of(m, words), states, same_set(m));
+        if (found == -1) {
+            if (states == max_states) {
+                return -1;
+            }
+            found = states++;
+            sets.append(m, m + words);
+        }
+        return found;
+    };
     block_automaton &dfa = result.dfa;
     dfa.blocks = blocks;
     dfa.starts = start_states;
@@ -158,6 +190,20 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
     std::uint64_t *move_hash = move_hash_v.data();
     dynamic_array<int> move_list_v;
     index_table same_moves(static_cast<std::size_t>(blocks));  // blocks by their move lists
+    // block_groups: the positions the state may move to, the groups of blocks as masks, and in
+    // order of their lowest blocks, the lowest blocks and the states the groups lead to.
+    const auto group_room =
+        how == move_gathering::block_groups ? static_cast<std::size_t>(blocks) : 0;
+    dynamic_array<int> reachable_v(
+        how == move_gathering::block_groups ? static_cast<std::size_t>(ps.count) : 0, 0);
+    int *reachable = reachable_v.data();
+    dynamic_array<std::uint64_t> group_v(group_room * static_cast<std::size_t>(block_words), 0);
+    std::uint64_t *group = group_v.data();
+    dynamic_array<int> order_v(group_room, 0), lowest_block_v(group_room, 0),
+        target_v(group_room, 0);
+    int *order = order_v.data();
+    int *lowest_block = lowest_block_v.data();
+    int *target = target_v.data();
     for (int s = 0; s < states; ++s) {
         int winner = 0;
         {
@@ -197,6 +243,104 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 }
             }
         }
+        if (how == move_gathering::block_groups) {
+            int reach = 0;
+            for (int wd = 0; wd < words; ++wd) {
+                for (std::uint64_t bits = candidates[wd]; bits != 0; bits &= bits - 1) {
+                    reachable[reach++] = wd * 64 + __builtin_ctzll(bits);
+                }
+            }
+            // One group of all blocks, split by each position's mask of blocks: in the end the
+            // blocks of a group lie alike inside or outside every mask, so they move alike.
+            int groups = 1;
+            for (int j = 0; j < block_words; ++j) {
+                group[j] = j + 1 < block_words || blocks % 64 == 0
+                               ? ~std::uint64_t{0}
+                               : (std::uint64_t{1} << (blocks % 64)) - 1;
+            }
+            for (int r = 0; r < reach; ++r) {
+                const std::uint64_t *mask = block_mask + reachable[r] * block_words;
+                for (int g = 0; g < groups; ++g) {
+                    std::uint64_t *in = group + g * block_words;
+                    std::uint64_t inside = 0, outside = 0;
+                    for (int j = 0; j < block_words; ++j) {
+                        inside |= in[j] & mask[j];
+                        outside |= in[j] & ~mask[j];
+                    }
+                    if (inside != 0 && outside != 0) {
+                        std::uint64_t *out = group + groups++ * block_words;
+                        for (int j = 0; j < block_words; ++j) {
+                            out[j] = in[j] & ~mask[j];
+                            in[j] &= mask[j];
+                        }
+                    }
+                }
+                work += groups * (block_words + 1);
+            }
+            // The groups in order of their lowest blocks, so that new states are numbered as a
+            // walk over the blocks meets them.
+            for (int g = 0; g < groups; ++g) {
+                const std::uint64_t *in = group + g * block_words;
+                int j = 0;
+                while (in[j] == 0) {
+                    ++j;
+                }
+                const int low = j * 64 + __builtin_ctzll(in[j]);
+                int at = g;
+                for (; at > 0 && lowest_block[at - 1] > low; --at) {
+                    lowest_block[at] = lowest_block[at - 1];
+                    order[at] = order[at - 1];
+                }
+                lowest_block[at] = low;
+                order[at] = g;
+            }
+            for (int o = 0; o < groups; ++o) {
+                const int low = lowest_block[o];
+                bool any = false;
+                for (int r = 0; r < reach; ++r) {
+                    const int p = reachable[r];
+                    if ((block_mask[p * block_words + low / 64] >> (low % 64) & 1) != 0) {
+                        move[p / 64] |= std::uint64_t{1} << (p % 64);
+                        any = true;
+                    }
+                }
+                work += reach + 2;
+                if (!any) {
+                    target[order[o]] = -1;
+                    continue;
+                }
+                work += 4 * (words + 2);
+                const int found = state_of_move(move);
+                if (found == -1) {
+                    result.too_many_states = true;
+                    result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
+                    return result;
+                }
+                target[order[o]] = found;
+                for (int i = 0; i < words; ++i) {
+                    move[i] = 0;
+                }
+            }
+            dfa.winner.push_back(winner);
+            const std::size_t first = dfa.next.size();
+            dfa.next.resize(first + static_cast<std::size_t>(blocks), -1);
+            int *next = dfa.next.data() + first;
+            for (int g = 0; g < groups; ++g) {
+                const std::uint64_t *in = group + g * block_words;
+                for (int j = 0; j < block_words && target[g] != -1; ++j) {
+                    for (std::uint64_t bits = in[j]; bits != 0; bits &= bits - 1) {
+                        next[j * 64 + __builtin_ctzll(bits)] = target[g];
+                    }
+                }
+            }
+            work += blocks * 2;
+            if (budget != 0 && work > budget) {
+                result.over_budget = true;
+                result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
+                return result;
+            }
+            continue;
+        }
         if (how == move_gathering::block_sets) {
             for (int i = 0; i < blocks * words; ++i) {
                 moves[i] = 0;
@@ -223,15 +367,11 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                     continue;
                 }
                 work += 4 * (words + 2);
-                int found = table.find_or_add(hash_of(m, words), states, same_set(m));
+                const int found = state_of_move(m);
                 if (found == -1) {
-                    if (states == max_states) {
-                        result.too_many_states = true;
-                        result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
-                        return result;
-                    }
-                    found = states++;
-                    sets.append(m, m + words);
+                    result.too_many_states = true;
+                    result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
+                    return result;
                 }
                 row[static_cast<std::size_t>(k)] = found;
             }
@@ -305,15 +445,11 @@ constexpr subset_result build_subsets(const position_set &ps, const rule_list &l
                 move[list_k[i] / 64] |= std::uint64_t{1} << (list_k[i] % 64);
             }
             work += 4 * (words + 2);
-            int found = table.find_or_add(hash_of(move, words), states, same_set(move));
+            const int found = state_of_move(move);
             if (found == -1) {
-                if (states == max_states) {
-                    result.too_many_states = true;
-                    result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
-                    return result;
-                }
-                found = states++;
-                sets.append(move, move + words);
+                result.too_many_states = true;
+                result.heaviest_rule = detail::heaviest_rule(sets, words, ps);
+                return result;
             }
             row[static_cast<std::size_t>(k)] = found;
             for (int i = 0; i < count; ++i) {
