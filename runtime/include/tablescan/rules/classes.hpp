@@ -86,15 +86,25 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
     t.full.assign((static_cast<std::size_t>(jam) + 1) * classes, jam);
     t.stops.assign(static_cast<std::size_t>(jam) + 1, false);
     t.winner.assign(static_cast<std::size_t>(jam) + 1, 0);
+    // The runtime's number of each state, and the jam state for the dead one (at -1), looked up
+    // in the loop over every entry, which at compile time pays for each call.
+    dynamic_array<int> number_v(static_cast<std::size_t>(dfa.states) + 1, 0);
+    int *number_of = number_v.data() + 1;
+    for (int s = -1; s < dfa.states; ++s) {
+        number_of[s] = state_of(s);
+    }
+    int *full = t.full.data();
+    const int *column = column_of_class.data();
+    const auto columns = static_cast<std::size_t>(dfa.blocks);
     for (int s = 0; s < dfa.states; ++s) {
-        const int to = state_of(s);
+        const int to = number_of[s];
+        int *out = full + static_cast<std::size_t>(to) * classes;
+        const int *in = dfa.next.data() + static_cast<std::size_t>(s) * columns;
         bool any = false;
         for (std::size_t c = 1; c < classes; ++c) {
-            const int next = state_of(dfa.at(s, column_of_class[c]));
-            t.full[static_cast<std::size_t>(to) * classes + c] = next;
-            any = any || next != jam;
+            any = (out[c] = number_of[in[column[c]]]) != jam || any;
         }
-        t.full[static_cast<std::size_t>(to) * classes] = eob;
+        out[0] = eob;
         t.stops[static_cast<std::size_t>(to)] = !any;
         t.winner[static_cast<std::size_t>(to)] = dfa.winner[static_cast<std::size_t>(s)];
     }

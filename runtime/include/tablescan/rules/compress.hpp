@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "classes.hpp"
 #include "dynamic_array.hpp"
@@ -32,11 +31,11 @@ struct compiled_tables {
     int nul_class = 0;
     int num_conditions = 1;    // the start conditions, the initial one included
     bool line_starts = false;  // the second start state of each pair differs: for line starts
-    std::vector<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
-    std::vector<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
+    dynamic_array<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
+    dynamic_array<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
     // By rule from 0, where some rule has trailing context (else empty): > 0, the bytes of the
     // match given back before its action; < 0, minus the length the token keeps.
-    std::vector<std::int32_t> yy_rule_trail;
+    dynamic_array<std::int32_t> yy_rule_trail;
 
     friend constexpr bool operator==(const compiled_tables &, const compiled_tables &) = default;
 };

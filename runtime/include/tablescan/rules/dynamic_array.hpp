@@ -13,6 +13,10 @@ namespace tablescan::rules {
 template <class T>
 class dynamic_array {
   public:
+    using value_type = T;
+    using iterator = T *;
+    using const_iterator = const T *;
+
     constexpr dynamic_array() = default;
     // n elements of value fill (value-initialised, and written only when fill differs).
     constexpr explicit dynamic_array(std::size_t n, const T &fill = T{}) { assign(n, fill); }
