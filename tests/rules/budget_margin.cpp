@@ -9,6 +9,8 @@
 
 static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::config_rules>>());
 static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::json_rules>>());
+static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::settings_rules>>());
+static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::toml_rules>>());
 
 // UTF-8 lists near the edge of the budget: a negated set and dots, whose UTF-8 forms are the
 // largest the budget lets through, and code points scattered over blocks, each its own path.

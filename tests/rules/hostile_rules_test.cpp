@@ -198,6 +198,9 @@ TEST(hostile_rules, speed_ups_give_what_the_plain_methods_give)
         const tr::minimal_automaton plain = tr::minimise(*dfa, tr::refinement::rounds);
         EXPECT_TRUE(same_automaton(fast.dfa, plain.dfa)) << patterns[0];
         EXPECT_EQ(fast.column_of_block, plain.column_of_block) << patterns[0];
+        const tr::minimal_automaton unjoined = tr::minimise(*dfa, tr::refinement::rounds, false);
+        EXPECT_TRUE(same_automaton(unjoined.dfa, plain.dfa)) << patterns[0];
+        EXPECT_EQ(unjoined.column_of_block, plain.column_of_block) << patterns[0];
         merged = merged || fast.dfa.states < dfa->states;
         for (const int to : fast.dfa.next) {
             EXPECT_NE(to, 0) << patterns[0] << ": a transition leads back to the start state";

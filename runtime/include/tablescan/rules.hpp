@@ -153,15 +153,17 @@ constexpr std::string_view definition_name(int d)
 inline void no_rule_of_that_name() {}
 
 // Not constexpr: a constant evaluation that reaches it fails, and the compiler shows the call
-// with its arguments, the fault's rule, offset, message and earlier rule.
-inline void rule_list_fault(int, int, const char *, int) {}
+// with its arguments, the fault's rule, offset, message and earlier rule, and for a list too
+// large the limit crossed, the list's figure (-1: more than the limit) and the limit.
+inline void rule_list_fault(int, int, const char *, int, const char *, long long, long long) {}
 
 // The names come first so that clang's note shows them: the rule's (or the definition's) and
 // the earlier rule's, empty where there are none.
 constexpr bool no_fault(const char *, diagnostic d, const char *)
 {
     if (d.message != nullptr) {
-        rule_list_fault(d.rule, d.offset, d.message, d.earlier_rule);
+        rule_list_fault(d.rule, d.offset, d.message, d.earlier_rule, d.limit_name, d.amount,
+                        d.limit);
     }
     return d.message == nullptr;
 }
@@ -186,8 +188,8 @@ constexpr fault_text text_of(diagnostic d, std::string_view name, std::string_vi
             }
         }
     };
-    auto put_number = [&](int v) {
-        char digits[12]{};
+    auto put_number = [&](long long v) {
+        char digits[24]{};
         int k = 0;
         do {
             digits[k++] = static_cast<char>('0' + v % 10);
@@ -219,6 +221,23 @@ constexpr fault_text text_of(diagnostic d, std::string_view name, std::string_vi
             put(earlier_name);
         } else {
             put_number(d.earlier_rule);
+        }
+    }
+    if (d.limit_name != nullptr) {  // as describe() writes it
+        if (d.amount < 0) {
+            put(" (more than ");
+            put_number(d.limit);
+            put(" ");
+            put(d.limit_name);
+            put(", the limit)");
+        } else {
+            put(" (");
+            put_number(d.amount);
+            put(" ");
+            put(d.limit_name);
+            put(" against a limit of ");
+            put_number(d.limit);
+            put(")");
         }
     }
     return f;

@@ -400,12 +400,26 @@ struct minimal_automaton {
     dynamic_array<int> column_of_block;
 };
 
+// Joining the columns first makes refining cheaper where many blocks lead alike (the large
+// lists of the build step); without it the same automaton comes out, since states equivalent
+// over the blocks are equivalent over the columns, and a walk over the blocks in order reaches
+// the states in the order a walk over the columns does. merge_first false leaves it out, where
+// the blocks are few and hashing every column costs more than it saves.
 constexpr minimal_automaton minimise(const block_automaton &dfa,
-                                     refinement how = refinement::splitters)
+                                     refinement how = refinement::splitters,
+                                     bool merge_first = true)
 {
     dynamic_array<int> before, after;
     minimal_automaton out;
-    out.dfa = merge_columns(minimise_states(merge_columns(dfa, before), how), after);
+    if (merge_first) {
+        out.dfa = merge_columns(minimise_states(merge_columns(dfa, before), how), after);
+    } else {
+        before.assign(static_cast<std::size_t>(dfa.blocks), 0);
+        for (int b = 0; b < dfa.blocks; ++b) {
+            before[static_cast<std::size_t>(b)] = b;
+        }
+        out.dfa = merge_columns(minimise_states(dfa, how), after);
+    }
     out.column_of_block.assign(before.size(), 0);
     for (std::size_t b = 0; b < before.size(); ++b) {
         out.column_of_block[b] = after[static_cast<std::size_t>(before[b])];
