@@ -68,6 +68,9 @@ struct faulty_rules {
     static constexpr std::array<std::string_view, 2> patterns = {"[a-z]+", "if"};
 #elif defined(TOO_LARGE)
     static constexpr std::array<std::string_view, 1> patterns = {"(a|b)*a(a|b){8}"};
+#elif defined(LONG_CHAIN)
+    // Within the states, but a chain that minimising by rounds would take past the limits.
+    static constexpr std::array<std::string_view, 1> patterns = {"a{170}"};
 #elif defined(PROPERTY_TOO_LARGE)
     // Refused before its UTF-8 form is built, which would pass clang's limit.
     static constexpr bool utf8 = true;

@@ -107,6 +107,7 @@ struct compile_time_budget {
     static constexpr int states = 180;
     static constexpr long long subset_work = 40000;      // the subset construction's word work
     static constexpr long long states_by_blocks = 7500;  // the size of minimising and packing
+    static constexpr long long minimise_work = 200000;   // Moore's rounds, in rough statements
     static constexpr int code_point_ranges = 8;          // all sets of code points together
 };
 
@@ -261,7 +262,11 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
     // columns first costs the constexpr evaluators fewer steps on them; all find the same
     // automaton.
     const minimal_automaton minimal =
-        minimise(subsets.dfa, budgeted ? refinement::rounds : refinement::splitters, !budgeted);
+        minimise(subsets.dfa, budgeted ? refinement::rounds : refinement::splitters, !budgeted,
+                 budgeted ? compile_time_budget::minimise_work : 0);
+    if (minimal.over_budget) {
+        return too_large("units of minimising work", -1, compile_time_budget::minimise_work);
+    }
     seen(minimal);
 
     const class_table classes = build_classes(minimal, list, rules);

@@ -107,9 +107,12 @@ constexpr int initial_parts(const block_automaton &dfa, int *part)
 // others take new numbers, and a part is looked at again only where a successor of one of its
 // states changed number in the round before: the others' signatures are as they were, so they
 // cannot split. Plain and cheap to evaluate at compile time, but one round per state on a long
-// chain: quadratic in the number of states at worst. Returns the parts.
-constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part, int parts)
+// chain: quadratic in the number of states at worst. Returns the parts, or -1 once its work, in
+// rough statements, passes budget (0: no budget).
+constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part, int parts,
+                               long long budget = 0)
 {
+    long long work = 0;
     const auto n = static_cast<std::size_t>(total);
     // The predecessors of each state, on any block, once each, grouped by a counting sort. A
     // state's successors are read in order of state, so a repeated predecessor is the last one.
@@ -157,6 +160,10 @@ constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part
         ++size[part[s]];
     }
     for (int round = 0;; ++round) {
+        work += 8 * static_cast<long long>(total) + parts;
+        if (budget != 0 && work > budget) {
+            return -1;
+        }
         table.clear();
         for (int s = 0; s < total; ++s) {
             const int p = part[s];
@@ -166,6 +173,7 @@ constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part
             }
             int *sig = signature + s * width;
             const int *row = succ + s * blocks;
+            work += 4 * width + 16;
             sig[0] = p;
             std::uint64_t h = hash_step(hash_start, static_cast<std::uint64_t>(p));
             for (int b = 0; b < blocks; ++b) {
@@ -207,6 +215,7 @@ constexpr int refine_by_rounds(const int *succ, int total, int blocks, int *part
         for (int t = 0; t < total; ++t) {
             if (moved[t] != 0) {
                 moved[t] = 0;
+                work += pred_start[t + 1] - pred_start[t];
                 for (int i = pred_start[t]; i < pred_start[t + 1]; ++i) {
                     still[part[pred[i]]] = 0;
                 }
@@ -378,26 +387,44 @@ constexpr block_automaton from_parts(const block_automaton &dfa, const int *succ
 // evaluation cost is measured, and for tests that compare the two).
 enum class refinement { splitters, rounds };
 
+namespace detail {
+
+// minimise_states, with Moore's refinement stopped once its work passes budget (0: none), which
+// sets over_budget and returns no automaton.
+constexpr block_automaton minimal_states(const block_automaton &dfa, refinement how,
+                                         long long budget, bool &over_budget)
+{
+    const int total = dfa.states + 1;
+    const dynamic_array<int> succ = explicit_successors(dfa);
+    dynamic_array<int> part(static_cast<std::size_t>(total), 0);
+    int parts = initial_parts(dfa, part.data());
+    parts = how == refinement::splitters
+                ? refine_by_splitters(succ.data(), total, dfa.blocks, part.data(), parts)
+                : refine_by_rounds(succ.data(), total, dfa.blocks, part.data(), parts, budget);
+    if (parts < 0) {
+        over_budget = true;
+        return {};
+    }
+    return from_parts(dfa, succ.data(), part.data(), parts);
+}
+
+}  // namespace detail
+
 // The minimal automaton equivalent to dfa, in which the start state stays a state of its own:
 // states renumbered in order of first reach from the start state (0), blocks kept. Both
 // refinements find the same coarsest partition, so they give the same automaton.
 constexpr block_automaton minimise_states(const block_automaton &dfa,
                                           refinement how = refinement::splitters)
 {
-    const int total = dfa.states + 1;
-    const dynamic_array<int> succ = detail::explicit_successors(dfa);
-    dynamic_array<int> part(static_cast<std::size_t>(total), 0);
-    int parts = detail::initial_parts(dfa, part.data());
-    parts = how == refinement::splitters
-                ? detail::refine_by_splitters(succ.data(), total, dfa.blocks, part.data(), parts)
-                : detail::refine_by_rounds(succ.data(), total, dfa.blocks, part.data(), parts);
-    return detail::from_parts(dfa, succ.data(), part.data(), parts);
+    bool over_budget = false;
+    return detail::minimal_states(dfa, how, 0, over_budget);
 }
 
 // The minimal automaton, over columns, and the column each block of the rule list went to.
 struct minimal_automaton {
     block_automaton dfa;
     dynamic_array<int> column_of_block;
+    bool over_budget = false;  // Moore's refinement stopped at its budget: nothing else filled in
 };
 
 // Joining the columns first makes refining cheaper where many blocks lead alike (the large
@@ -407,19 +434,24 @@ struct minimal_automaton {
 // the blocks are few and hashing every column costs more than it saves.
 constexpr minimal_automaton minimise(const block_automaton &dfa,
                                      refinement how = refinement::splitters,
-                                     bool merge_first = true)
+                                     bool merge_first = true, long long budget = 0)
 {
     dynamic_array<int> before, after;
     minimal_automaton out;
     if (merge_first) {
-        out.dfa = merge_columns(minimise_states(merge_columns(dfa, before), how), after);
+        out.dfa = merge_columns(dfa, before);
     } else {
         before.assign(static_cast<std::size_t>(dfa.blocks), 0);
         for (int b = 0; b < dfa.blocks; ++b) {
             before[static_cast<std::size_t>(b)] = b;
         }
-        out.dfa = merge_columns(minimise_states(dfa, how), after);
     }
+    const block_automaton states =
+        detail::minimal_states(merge_first ? out.dfa : dfa, how, budget, out.over_budget);
+    if (out.over_budget) {
+        return out;
+    }
+    out.dfa = merge_columns(states, after);
     out.column_of_block.assign(before.size(), 0);
     for (std::size_t b = 0; b < before.size(); ++b) {
         out.column_of_block[b] = after[static_cast<std::size_t>(before[b])];
