@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr const char *negative_condition = "negative start condition in yy_begin_condition()";
-constexpr const char *negative_pushed = "negative start condition in yy_push_condition()";
+constexpr const char *bad_condition = "bad start condition in yy_begin_condition()";
+constexpr const char *bad_pushed = "bad start condition in yy_push_condition()";
 constexpr const char *push_out_of_memory = "out of dynamic memory in yy_push_condition()";
 constexpr const char *pop_of_empty = "empty condition stack in yy_pop_condition()";
 constexpr const char *top_of_empty = "empty condition stack in yy_top_condition()";
-constexpr const char *object_negative = "negative start condition in a scanner object";
+constexpr const char *object_bad_condition = "bad start condition in a scanner object";
 constexpr const char *object_too_deep =
     "condition stack too deep, exceeds the scanner's length cap";
 constexpr const char *object_out_of_memory = "out of dynamic memory in a scanner object";
@@ -22,6 +22,12 @@ constexpr const char *object_pop_of_empty = "pop of an empty condition stack";
 constexpr const char *object_top_of_empty = "top of an empty condition stack";
 
 constexpr int32_t first_entries = 16;
+
+// A condition whose start state, 1 + 2 x condition, an int32_t holds.
+bool valid_condition(int condition)
+{
+    return condition >= 0 && condition <= (INT32_MAX - 1) / 2;
+}
 
 // The entries after growing from entries, doubling; 0 past the most that an int32_t counts or,
 // given in bytes, past cap.
@@ -47,8 +53,8 @@ extern "C" {
 
 void yy_begin_condition(int condition)
 {
-    if (condition < 0) {
-        yy_fatal_error(negative_condition);
+    if (!valid_condition(condition)) {
+        yy_fatal_error(bad_condition);
     }
     yy_start = 1 + 2 * condition;
 }
@@ -60,8 +66,8 @@ int yy_current_condition(void)
 
 void yy_push_condition(int condition)
 {
-    if (condition < 0) {
-        yy_fatal_error(negative_pushed);
+    if (!valid_condition(condition)) {
+        yy_fatal_error(bad_pushed);
     }
     if (yy_condition_stack_depth == yy_condition_stack_max) {
         const int64_t entries = grown_entries(yy_condition_stack_max, INT64_MAX);
@@ -103,16 +109,16 @@ namespace tablescan::detail {
 
 void set_object_condition(object_record &r, int condition)
 {
-    if (condition < 0) {
-        fail_object(r, object_negative);
+    if (!valid_condition(condition)) {
+        fail_object(r, object_bad_condition);
     }
     r.start = 1 + 2 * condition;
 }
 
 void push_object_condition(object_record &r, int condition)
 {
-    if (condition < 0) {
-        fail_object(r, object_negative);
+    if (!valid_condition(condition)) {
+        fail_object(r, object_bad_condition);
     }
     if (r.condition_depth == r.condition_capacity) {
         const int64_t entries = grown_entries(r.condition_capacity, r.length_cap);

@@ -122,6 +122,11 @@ void begin_negative_condition()
     yy_begin_condition(-1);
 }
 
+void push_condition_too_large()
+{
+    yy_push_condition(INT32_MAX / 2 + 1);
+}
+
 // The first push allocates the stack.
 void push_condition_failing()
 {
@@ -168,8 +173,10 @@ extern "C" const fatal_case fatal_cases[] = {
      pop_empty_condition_stack},
     {"the top of an empty condition stack", "empty condition stack in yy_top_condition()", "",
      top_of_empty_condition_stack},
-    {"a negative condition", "negative start condition in yy_begin_condition()", "",
+    {"a negative condition", "bad start condition in yy_begin_condition()", "",
      begin_negative_condition},
+    {"a condition too large for yy_start", "bad start condition in yy_push_condition()", "",
+     push_condition_too_large},
     {"the condition stack", "out of dynamic memory in yy_push_condition()", "",
      push_condition_failing},
 };

@@ -88,8 +88,8 @@ int32_t read_through(object_record &r, char *destination, int32_t amount, bool r
 // Notes a buffer the object made, and one it deleted.
 void note_made(object_record &r, yy_buffer_state *buffer);
 void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
-// Start conditions of an object: a negative one, a stack deeper than the length cap allows (in
-// bytes) and a pop or top of an empty stack fail the scan.
+// Start conditions of an object: one below 0 or too large for the start state, a stack deeper than
+// the length cap allows (in bytes) and a pop or top of an empty stack fail the scan.
 void set_object_condition(object_record &r, int condition);
 void push_object_condition(object_record &r, int condition);
 void pop_object_condition(object_record &r);

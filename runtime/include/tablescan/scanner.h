@@ -39,8 +39,8 @@ void yy_keep_text(void); /* keeps the token's text as the start of the next toke
 void yyunput(int32_t c, char *token_start); /* pushes byte c back in front of the scan position */
 
 /* Start conditions: the condition the next token is scanned in, 0 (the initial one) before the
- * first token too, and a stack of saved conditions for constructs that nest. A negative
- * condition, and a pop or top of an empty stack, end the process as a fatal error. */
+ * first token too, and a stack of saved conditions for constructs that nest. A condition
+ * below 0 or too large for yy_start, and a pop or top of an empty stack, are fatal errors. */
 void yy_begin_condition(int condition); /* the next token is scanned in condition */
 int yy_current_condition(void);
 void yy_push_condition(int condition); /* saves the current condition, then begins condition */

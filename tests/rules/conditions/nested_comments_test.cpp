@@ -2,6 +2,7 @@
 // enters the comment condition, "*)" goes back to the saved one. The process-wide scanner and
 // a scanner object scan the same bytes alike; an unbalanced "*)", a stack deeper than an
 // object's cap and the stack's teardown are held too.
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -231,6 +232,8 @@ TEST(condition_stack, services_outside_a_scan)
     s.reset(std::string_view(""));
     EXPECT_EQ(s.context().condition_depth(), 0);
     EXPECT_THROW(s.context().top_condition(), tablescan::scan_error);
+    EXPECT_THROW(s.context().set_condition(-1), tablescan::scan_error);
+    EXPECT_THROW(s.context().push_condition(INT32_MAX), tablescan::scan_error);
 }
 
 }  // namespace
