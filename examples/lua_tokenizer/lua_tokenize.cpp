@@ -4,8 +4,9 @@
 //   integer, float              the numeral's text, then its value (decimal, or %a for a float)
 //   string                      the value's bytes in hex, short and long strings alike
 // Comments and blanks are left out. A lexical error ends the output with "LINE error MESSAGE" on
-// standard error, in Lua's words, and exit status 1.
-#include <cerrno>
+// standard error, in Lua's words, and exit status 1. Lines are counted at each '\n', as the
+// runtime counts them (Lua also counts a lone '\r'); a name longer than the token text (8191
+// bytes) ends the process as the runtime's fatal error.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
