@@ -186,12 +186,15 @@ struct c_scanner {
             carried = true;
             return 0;
         }
-        const auto [length, checked] =
-            checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
-        if (length < static_cast<std::size_t>(yyleng)) {
-            tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
+        // Tested here, so that the other tokens, nearly all, make no call.
+        if (rule == c_tokens::extended_identifier || rule == c_tokens::pp_number) {
+            const auto [length, checked] =
+                checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
+            if (length < static_cast<std::size_t>(yyleng)) {
+                tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
+            }
+            rule = checked;
         }
-        rule = checked;
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
         } else {

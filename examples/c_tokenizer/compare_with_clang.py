@@ -10,8 +10,8 @@ For each file (a folder stands for every *.h under it, or with --every-file ever
 tokens: the same kind, the same text and the same line. clang's whitespace tokens are left out,
 as c_tokenize leaves out blanks and newlines; its block comments are compared with their splices
 removed and their line ends made newlines, as c_tokenize prints every token. Kinds are compared
-through the table below; c_tokenize's unterminated and empty forms, other characters and unexpected bytes
-are clang's "unknown". Files with the same bytes are compared once.
+through the table below; c_tokenize's unterminated and empty forms, other characters and
+unexpected bytes are clang's "unknown". Files with the same bytes are compared once.
 
 Prints one line for each file that differs, with its first difference (--details N: up to N
 differences of each), and a summary; exits with 0 when every file agrees, 1 when one differs, 2
