@@ -186,7 +186,9 @@ struct c_scanner {
             carried = true;
             return 0;
         }
-        // Tested here, so that the other tokens, nearly all, make no call.
+        // Tested here, so that the other tokens, nearly all, make no call; the two rules are
+        // neighbours, so the test is one compare.
+        static_assert(c_tokens::pp_number == c_tokens::extended_identifier + 1);
         if (rule == c_tokens::extended_identifier || rule == c_tokens::pp_number) {
             const auto [length, checked] =
                 checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
