@@ -13,8 +13,10 @@
 // the line of the input on which the token starts; a splice directly before a token counts as its
 // start. TEXT is the token as scanned, its splices removed and its line ends newlines, with a
 // backslash written \\, a newline \n, a tab \t, any other byte below 0x20 and the byte 0x7f as \xHH
-// (two lower-case hex digits), and every other byte, UTF-8 included, as it is. A byte no rule takes
-// is the kind "unexpected". Tokens may be of any length.
+// (two lower-case hex digits), and every other byte, UTF-8 included, as it is. Identifiers are
+// C23's: XID_Start or _ first, then XID_Continue, in UTF-8 or as universal character names. A
+// character from U+0080 on that no rule takes is an other_character, a byte no rule takes (no
+// well-formed UTF-8) the kind "unexpected". Tokens may be of any length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
