@@ -15,6 +15,7 @@
 #include "c_rules.hpp"
 #include "example_rules.hpp"
 #include "moreecho/moreecho_tables.hpp"
+#include "random_rule_list.hpp"
 #include "reference_matcher.hpp"
 #include "table_walk.hpp"
 #include "tablescan/rules.hpp"
@@ -421,14 +422,10 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 400; ++seed) {
         rules_test::pattern_source source(seed);
-        std::vector<rules_test::pattern_ptr> rules;
-        std::vector<std::string> texts;
-        const unsigned count = 1 + source.pick(4);
-        for (unsigned i = 0; i < count; ++i) {
-            rules.push_back(source.make(3));
-            texts.push_back(rules_test::text_of(*rules.back()));
-        }
-        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+        const rules_test::random_rule_list list = rules_test::make_rule_list(source, {});
+        const auto &rules = list.rules;
+        const auto &texts = list.texts;
+        const std::vector<std::string_view> patterns = list.patterns();
         const auto r = compile(patterns);
         if (!r.ok()) {
             // The only faults such lists can have.
@@ -464,37 +461,12 @@ TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         rules_test::pattern_source source(seed);
-        const unsigned declared = source.pick(3);  // conditions besides the initial one
-        std::vector<tablescan::rules::condition> conditions;
-        for (unsigned c = 0; c < declared; ++c) {
-            conditions.push_back({"c", source.pick(2) == 0});
-        }
-        std::vector<rules_test::pattern_ptr> rules;
-        std::vector<std::string> texts;
-        std::vector<std::uint64_t> active_in;
-        std::vector<bool> line_start;
-        std::vector<rules_test::pattern_ptr> trailing;
-        const unsigned count = 1 + source.pick(4);
-        for (unsigned i = 0; i < count; ++i) {
-            // Trailing context of fixed length after any head, of any length after a head of
-            // fixed length (an atom), a newline written as '$', or none.
-            const unsigned form = source.pick(6);
-            rules.push_back(source.make(form == 1 ? 0 : 2));
-            trailing.push_back(form == 0 ? source.make(0) : (form == 1 ? source.make(2) : nullptr));
-            if (form == 2) {
-                trailing.back() = std::make_shared<rules_test::pattern>(
-                    rules_test::pattern{rules_test::pattern::byte, "\n", nullptr, nullptr});
-            }
-            line_start.push_back(source.pick(3) == 0);
-            texts.push_back(
-                (line_start.back() ? "^" : "") + rules_test::text_of(*rules.back()) +
-                (form == 2 ? "$"
-                           : (trailing.back() ? "/" + rules_test::text_of(*trailing.back()) : "")));
-            // No list, or a random set of the conditions.
-            active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
-        }
-        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
-        tablescan::rules::rule_set set{patterns, {}, conditions, active_in};
+        const rules_test::random_rule_list list = rules_test::make_rule_list(
+            source, {.conditions = true, .trailing_context = true, .line_start_one_in = 3});
+        const auto &texts = list.texts;
+        const unsigned declared = static_cast<unsigned>(list.conditions.size());
+        const std::vector<std::string_view> patterns = list.patterns();
+        tablescan::rules::rule_set set{patterns, {}, list.conditions, list.active_in};
         const auto r = compile(set);
         if (!r.ok()) {
             EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
@@ -507,19 +479,10 @@ TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the
         ASSERT_EQ(rules_test::broken_property(r.tables), "") << "seed " << seed;
         EXPECT_EQ(r.tables.num_conditions, static_cast<int>(declared) + 1);
         for (unsigned c = 0; c <= declared; ++c) {
-            // The reference's own reading: a rule without a list is active in the initial and
-            // the inclusive conditions, one with a list in those it names.
-            rules_test::rule_context context;
-            context.line_start = line_start;
-            context.trailing = trailing;
-            for (unsigned i = 0; i < count; ++i) {
-                const bool inclusive = c == 0 || !conditions[c - 1].exclusive;
-                context.active.push_back(active_in[i] == 0 ? inclusive
-                                                           : ((active_in[i] >> c) & 1) != 0);
-            }
+            const rules_test::rule_context context = list.context_in(c);
             for (int n = 0; n < 4; ++n) {
                 const std::string input = source.input(1 + source.pick(12));
-                const auto expected = rules_test::reference_tokens(rules, input, context);
+                const auto expected = rules_test::reference_tokens(list.rules, input, context);
                 std::vector<rules_test::reference_token> got;
                 for (const auto &t : rules_test::tokenize(r.tables, input, static_cast<int>(c))) {
                     got.push_back({t.length, t.rule});
