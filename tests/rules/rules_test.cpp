@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +44,37 @@ compiled_tables run_time_tables(std::span<const std::string_view> patterns)
     const auto r = compile(patterns);
     EXPECT_TRUE(r.ok()) << tablescan::rules::describe(r.error);
     return r.tables;
+}
+
+// A diagnostic with its message as text. Messages are compared by what they say, which no two
+// share, not by the address of their literal, which another copy of the literal does not share.
+struct diagnostic_text {
+    int rule = 0;
+    int offset = 0;
+    std::optional<std::string> message;  // none where there is no fault
+    int earlier_rule = 0;
+    int definition = 0;
+
+    friend bool operator==(const diagnostic_text &, const diagnostic_text &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const diagnostic_text &d)
+    {
+        return out << "{rule " << d.rule << ", offset " << d.offset << ", "
+                   << (d.message ? '"' + *d.message + '"' : std::string("no message"))
+                   << ", earlier rule " << d.earlier_rule << ", definition " << d.definition << "}";
+    }
+};
+
+diagnostic_text as_text(const diagnostic &d)
+{
+    return {d.rule, d.offset,
+            d.message == nullptr ? std::nullopt : std::optional<std::string>(d.message),
+            d.earlier_rule, d.definition};
+}
+
+// Whether a diagnostic's message is this one, by its text.
+bool says(const diagnostic &d, const char *message)
+{
+    return d.message != nullptr && std::string_view(d.message) == message;
 }
 
 TEST(rule_compiler, both_routes_give_the_same_tables)
@@ -116,7 +149,7 @@ TEST(rule_compiler, reports_the_first_fault_with_rule_and_offset)
     for (const auto &c : cases) {
         const auto found = tablescan::rules::check(c.patterns);
         ASSERT_TRUE(found.has_value()) << c.patterns.back();
-        EXPECT_EQ(*found, c.expected)
+        EXPECT_EQ(as_text(*found), as_text(c.expected))
             << c.patterns.back() << ": " << tablescan::rules::describe(*found);
     }
 }
@@ -196,7 +229,7 @@ TEST(rule_compiler, named_definitions)
     for (const auto &c : cases) {
         const std::array<std::string_view, 1> rule{c.pattern};
         const auto got = compile(rule, c.definitions);
-        EXPECT_EQ(got.error, c.expected)
+        EXPECT_EQ(as_text(got.error), as_text(c.expected))
             << c.pattern << ": " << tablescan::rules::describe(got.error);
     }
 
@@ -212,9 +245,9 @@ TEST(rule_compiler, named_definitions)
         doubling.push_back({names[i], texts[i]});
     }
     const std::array<std::string_view, 1> huge{"{d23}"};
-    EXPECT_EQ(compile(huge, doubling).error.message, m::too_many_nodes);
-    EXPECT_EQ(compile(huge, doubling, route::compile_time).error.message,
-              tablescan::rules::message::too_large_for_compile_time);
+    EXPECT_STREQ(compile(huge, doubling).error.message, m::too_many_nodes);
+    EXPECT_STREQ(compile(huge, doubling, route::compile_time).error.message,
+                 tablescan::rules::message::too_large_for_compile_time);
 }
 
 // Escapes, sets and counts that are valid, by the strings they match.
@@ -335,15 +368,15 @@ TEST(rule_compiler, limits_name_the_way_out)
     EXPECT_TRUE(compile(patterns).ok());
     const auto r = compile(patterns, route::compile_time);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.message, tablescan::rules::message::too_large_for_compile_time);
+    EXPECT_STREQ(r.error.message, tablescan::rules::message::too_large_for_compile_time);
     EXPECT_NE(std::string(r.error.message).find("tablescan-rules"), std::string::npos);
 
     // Pattern text too long to parse at compile time, though it makes one state.
     const std::string long_set = "[" + std::string(1300, 'a') + "]";
     const std::array<std::string_view, 1> long_pattern{long_set};
     EXPECT_TRUE(compile(long_pattern).ok());
-    EXPECT_EQ(compile(long_pattern, route::compile_time).error.message,
-              tablescan::rules::message::too_large_for_compile_time);
+    EXPECT_STREQ(compile(long_pattern, route::compile_time).error.message,
+                 tablescan::rules::message::too_large_for_compile_time);
 }
 
 // A real language's rule list: hundreds of states, 16-bit state numbers, every property of the
@@ -431,8 +464,8 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
             // The only faults such lists can have.
             const bool empty =
                 rules_test::matches_empty(*rules[static_cast<std::size_t>(r.error.rule) - 1]);
-            EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
-                        (r.error.message == tablescan::rules::message::matches_empty && empty))
+            EXPECT_TRUE(says(r.error, tablescan::rules::message::never_wins) ||
+                        (says(r.error, tablescan::rules::message::matches_empty) && empty))
                 << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
                 << tablescan::rules::describe(r.error);
             continue;
@@ -469,9 +502,9 @@ TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the
         tablescan::rules::rule_set set{patterns, {}, list.conditions, list.active_in};
         const auto r = compile(set);
         if (!r.ok()) {
-            EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
-                        r.error.message == tablescan::rules::message::matches_empty ||
-                        r.error.message == tablescan::rules::message::empty_head)
+            EXPECT_TRUE(says(r.error, tablescan::rules::message::never_wins) ||
+                        says(r.error, tablescan::rules::message::matches_empty) ||
+                        says(r.error, tablescan::rules::message::empty_head))
                 << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
                 << tablescan::rules::describe(r.error);
             continue;
