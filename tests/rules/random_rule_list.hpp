@@ -24,6 +24,7 @@ struct rule_list_features {
     bool conditions = false;         // up to two start conditions; some rules with a list of them
     bool trailing_context = false;   // some rules followed by '/' and a pattern, or by '$'
     unsigned line_start_one_in = 0;  // one rule in this many anchored by '^'; 0: none
+    unsigned most_rules = 4;         // from one rule to this many
 };
 
 struct random_rule_list {
@@ -54,7 +55,7 @@ struct random_rule_list {
     }
 };
 
-// One to four rules with the features asked for, drawn from source.
+// One rule or more with the features asked for, drawn from source.
 inline random_rule_list make_rule_list(pattern_source &source, const rule_list_features &features)
 {
     random_rule_list list;
@@ -62,7 +63,7 @@ inline random_rule_list make_rule_list(pattern_source &source, const rule_list_f
     for (unsigned c = 0; c < declared; ++c) {
         list.conditions.push_back({"c", source.pick(2) == 0});
     }
-    const unsigned count = 1 + source.pick(4);
+    const unsigned count = 1 + source.pick(features.most_rules);
     for (unsigned i = 0; i < count; ++i) {
         // Trailing context of fixed length after any head, of any length after a head of fixed
         // length (an atom), a newline written as '$', or none.
