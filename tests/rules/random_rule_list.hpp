@@ -65,9 +65,10 @@ inline random_rule_list make_rule_list(pattern_source &source, const rule_list_f
     }
     const unsigned count = 1 + source.pick(features.most_rules);
     for (unsigned i = 0; i < count; ++i) {
-        // Trailing context of fixed length after any head, of any length after a head of fixed
-        // length (an atom), a newline written as '$', or none.
-        const unsigned form = features.trailing_context ? source.pick(6) : 6;
+        // Trailing context of fixed length after any head (form 0), of any length after a head
+        // of fixed length, an atom (1), a newline written as '$' (2), or none (3 to 5, and
+        // always without the feature).
+        const unsigned form = features.trailing_context ? source.pick(6) : 5;
         const int depth = features.trailing_context ? (form == 1 ? 0 : 2) : 3;
         const auto make = [&](int d) {
             return features.utf8 ? source.make_utf8(d) : source.make(d);

@@ -46,8 +46,8 @@ compiled_tables run_time_tables(std::span<const std::string_view> patterns)
     return r.tables;
 }
 
-// A diagnostic with its message as text. Messages are compared by what they say, which no two
-// share, not by the address of their literal, which another copy of the literal does not share.
+// A diagnostic with its message as text. Messages are compared by their text, which no two of
+// them share, not by the address of their literal, which differs between copies of it.
 struct diagnostic_text {
     int rule = 0;
     int offset = 0;
