@@ -1,6 +1,7 @@
 #include "header_writer.hpp"
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "automaton_writer.hpp"
@@ -42,9 +43,9 @@ std::string comment_safe(std::string_view text)
     return safe;
 }
 
-template <class Int>
+template <class Numbers>
 void write_array(std::ostream &out, std::string_view element, std::string_view name,
-                 const std::vector<Int> &values)
+                 const Numbers &values)
 {
     out << "    static constexpr std::array<" << element << ", " << values.size() << "> " << name
         << " = {";
@@ -53,7 +54,7 @@ void write_array(std::ostream &out, std::string_view element, std::string_view n
 }
 
 // yy_ec as a 16 x 16 grid, row = high nibble, column = low nibble.
-void write_classes(std::ostream &out, const std::vector<std::int32_t> &classes)
+void write_classes(std::ostream &out, std::span<const std::int32_t> classes)
 {
     constexpr char hex[] = "0123456789ABCDEF";
     out << "    static constexpr std::array<std::int32_t, " << classes.size() << "> yy_ec = {\n"

@@ -104,11 +104,11 @@ void transitions(std::ostream &out, const tr::block_automaton &dfa, int s, const
     }
 }
 
-template <class Number>
-void numbers(std::ostream &out, std::string_view name, const std::vector<Number> &v)
+template <class Numbers>
+void numbers(std::ostream &out, std::string_view name, const Numbers &v)
 {
     out << name << " (" << v.size() << "):";
-    for (const Number x : v) {
+    for (const auto x : v) {
         out << ' ' << static_cast<long>(x);
     }
     out << '\n';

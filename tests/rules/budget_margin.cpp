@@ -9,6 +9,15 @@
 
 static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::config_rules>>());
 static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::json_rules>>());
+static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::settings_rules>>());
+static_assert(tablescan::verify_table_set<tablescan::rule_tables<rules_test::toml_rules>>());
+
+// A chain near the edge of the budget of minimising work: one round of Moore's refinement per
+// state.
+struct chain_of_pairs {
+    static constexpr std::array<std::string_view, 1> patterns = {"(ab){45}"};
+};
+static_assert(tablescan::verify_table_set<tablescan::rule_tables<chain_of_pairs>>());
 
 // UTF-8 lists near the edge of the budget: a negated set and dots, whose UTF-8 forms are the
 // largest the budget lets through, and code points scattered over blocks, each its own path.

@@ -40,19 +40,19 @@ constexpr auto repeat_text(const char (&head)[Head], const char (&body)[Body],
     return repeated<Count, Body, Head, Tail>(head, body, tail);
 }
 
-// Each as long as the budget of pattern bytes (600) allows, but the first.
+// Each as long as the budget of pattern bytes (700) allows, but the first.
 #if defined(HUGE_LITERAL)
 constexpr auto text = repeat_text<100000>("\"", "a", "\"");
 #elif defined(LONG_LITERAL)
-constexpr auto text = repeat_text<598>("\"", "a", "\"");
+constexpr auto text = repeat_text<698>("\"", "a", "\"");
 #elif defined(MANY_ALTERNATIVES)
-constexpr auto text = repeat_text<299>("a", "|a", "");
+constexpr auto text = repeat_text<349>("a", "|a", "");
 #elif defined(STACKED_PLUS)
-constexpr auto text = repeat_text<599>("a", "+", "");
+constexpr auto text = repeat_text<699>("a", "+", "");
 #elif defined(STACKED_COUNTS_OVER_NOTHING)
-constexpr auto text = repeat_text<119>("ba{0}", "{255}", "");
+constexpr auto text = repeat_text<139>("ba{0}", "{255}", "");
 #elif defined(COUNTS_OVER_NOTHING)
-constexpr auto text = repeat_text<54>("b", "(a{0}){255}", "");
+constexpr auto text = repeat_text<63>("b", "(a{0}){255}", "");
 #elif defined(GROUPS_32_DEEP)
 constexpr auto text = repeat_text<32>("", "(a|b", "c))))))))))))))))))))))))))))))))");
 #elif defined(DEEP_GROUPS)
@@ -68,6 +68,9 @@ struct faulty_rules {
     static constexpr std::array<std::string_view, 2> patterns = {"[a-z]+", "if"};
 #elif defined(TOO_LARGE)
     static constexpr std::array<std::string_view, 1> patterns = {"(a|b)*a(a|b){8}"};
+#elif defined(LONG_CHAIN)
+    // Within the states, but a chain that minimising by rounds would take past the limits.
+    static constexpr std::array<std::string_view, 1> patterns = {"a{170}"};
 #elif defined(PROPERTY_TOO_LARGE)
     // Refused before its UTF-8 form is built, which would pass clang's limit.
     static constexpr bool utf8 = true;

@@ -154,11 +154,21 @@ bool same_automaton(const tr::block_automaton &a, const tr::block_automaton &b)
 }
 
 // The speed-ups against the plain methods they replace, on the same lists: moves gathered as
-// lists per block against sets per block, Hopcroft's refinement against Moore's. And in both
-// refinements the start state kept a state of its own, which no transition enters: in
+// lists per block and by groups of blocks against sets per block, Hopcroft's refinement against
+// Moore's. And in both refinements the start state kept a state of its own, which no transition
+// enters: in
 // "(xy)*[\x00-\xff]" the state after "xy" leads on as the start state does.
 TEST(hostile_rules, speed_ups_give_what_the_plain_methods_give)
 {
+    // 94 blocks, each leading to a state of its own: masks of blocks over two words.
+    std::string many_blocks;
+    for (int c = '!'; c <= '~'; ++c) {
+        const char digits[] = "0123456789abcdef";
+        many_blocks += many_blocks.empty() ? "\\x" : "|\\x";
+        many_blocks += digits[c / 16];
+        many_blocks += digits[c % 16];
+        many_blocks += static_cast<char>(c == 'x' ? 'y' : 'x');
+    }
     const std::vector<std::vector<std::string_view>> lists = {
         {"(xy)*[\\x00-\\xff]"},
         {"if", "[a-z]+", "[0-9]+", "[ \\t\\n]+"},
@@ -166,6 +176,7 @@ TEST(hostile_rules, speed_ups_give_what_the_plain_methods_give)
         {"(a|b)*a(a|b){6}"},
         {R"(\"([^\"\\\n]|\\.)*\")", "[A-Za-z_][A-Za-z0-9_]*", R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?)"},
         {"(ab|a)*c", "a*b", "(ba)+"},
+        {many_blocks, "[!-~]+"},
     };
     bool merged = false;
     for (const auto &patterns : lists) {
@@ -176,13 +187,20 @@ TEST(hostile_rules, speed_ups_give_what_the_plain_methods_give)
             tr::compile(patterns, tr::route::run_time, capture{&list, &positions, &dfa});
         ASSERT_TRUE(r.ok()) << patterns[0] << ": " << tr::describe(r.error);
         ASSERT_TRUE(dfa.has_value());
-        const tr::subset_result by_sets = tr::build_subsets(*positions, *list, tr::max_table_entry,
-                                                            0, tr::move_gathering::block_sets);
-        EXPECT_TRUE(same_automaton(by_sets.dfa, *dfa)) << patterns[0];
+        for (const tr::move_gathering how :
+             {tr::move_gathering::block_sets, tr::move_gathering::block_groups}) {
+            const tr::subset_result other =
+                tr::build_subsets(*positions, *list, tr::max_table_entry, 0, how);
+            EXPECT_TRUE(same_automaton(other.dfa, *dfa))
+                << patterns[0] << " by method " << static_cast<int>(how);
+        }
         const tr::minimal_automaton fast = tr::minimise(*dfa, tr::refinement::splitters);
         const tr::minimal_automaton plain = tr::minimise(*dfa, tr::refinement::rounds);
         EXPECT_TRUE(same_automaton(fast.dfa, plain.dfa)) << patterns[0];
         EXPECT_EQ(fast.column_of_block, plain.column_of_block) << patterns[0];
+        const tr::minimal_automaton unjoined = tr::minimise(*dfa, tr::refinement::rounds, false);
+        EXPECT_TRUE(same_automaton(unjoined.dfa, plain.dfa)) << patterns[0];
+        EXPECT_EQ(unjoined.column_of_block, plain.column_of_block) << patterns[0];
         merged = merged || fast.dfa.states < dfa->states;
         for (const int to : fast.dfa.next) {
             EXPECT_NE(to, 0) << patterns[0] << ": a transition leads back to the start state";

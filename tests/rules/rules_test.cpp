@@ -36,6 +36,9 @@ using rules_test::json_rules;
 
 using config_tables = tablescan::rule_tables<config_rules>;
 using json_tables = tablescan::rule_tables<json_rules>;
+// The size of real config formats: 14 rules, and TOML's 30 rules of 129 states.
+using settings_tables = tablescan::rule_tables<rules_test::settings_rules>;
+using toml_tables = tablescan::rule_tables<rules_test::toml_rules>;
 static_assert(tablescan::verify_table_set<config_tables>());
 static_assert(tablescan::verify_table_set<json_tables>());
 
@@ -81,6 +84,10 @@ TEST(rule_compiler, both_routes_give_the_same_tables)
 {
     EXPECT_EQ(rules_test::tables_of<config_tables>(), run_time_tables(config_rules::patterns));
     EXPECT_EQ(rules_test::tables_of<json_tables>(), run_time_tables(json_rules::patterns));
+    EXPECT_EQ(rules_test::tables_of<settings_tables>(),
+              run_time_tables(rules_test::settings_rules::patterns));
+    EXPECT_EQ(rules_test::tables_of<toml_tables>(),
+              run_time_tables(rules_test::toml_rules::patterns));
 }
 
 // Every fault kind, with the rule and offset it is reported at.
@@ -363,7 +370,7 @@ TEST(rule_compiler, limits_name_the_way_out)
 {
     // Within the format's limits at run time, over the compile-time budget.
     std::vector<std::string> words;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         words.push_back("kw" + std::to_string(i) + "x");
     }
     std::vector<std::string_view> patterns(words.begin(), words.end());
@@ -379,6 +386,29 @@ TEST(rule_compiler, limits_name_the_way_out)
     EXPECT_TRUE(compile(long_pattern).ok());
     EXPECT_STREQ(compile(long_pattern, route::compile_time).error.message,
                  tablescan::rules::message::too_large_for_compile_time);
+
+    // The refusal names the limit crossed and how far the list is over it, or that the work
+    // stopped at it.
+    const std::array<std::string_view, 1> blowup{"(a|b)*a(a|b){7}"};
+    const std::string positions(201, 'a');
+    const std::array<std::string_view, 1> many_positions{positions};
+    struct limit_case {
+        std::span<const std::string_view> patterns;
+        std::string_view ending;
+    };
+    const limit_case limits[] = {
+        {long_pattern, " (1302 pattern bytes against a limit of 700)"},
+        {many_positions, " (201 pattern positions against a limit of 200)"},
+        {patterns, " (290 pattern positions against a limit of 200)"},
+        {blowup, " (more than 180 states before minimising, the limit)"},
+    };
+    for (const limit_case &c : limits) {
+        const std::string line =
+            tablescan::rules::describe(compile(c.patterns, route::compile_time).error);
+        EXPECT_TRUE(line.ends_with(c.ending)) << line;
+        EXPECT_TRUE(line.starts_with(tablescan::rules::message::too_large_for_compile_time))
+            << line;
+    }
 }
 
 // A real language's rule list: hundreds of states, 16-bit state numbers, every property of the

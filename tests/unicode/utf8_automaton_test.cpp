@@ -189,7 +189,7 @@ TEST(utf8_automaton, is_deterministic_and_minimal)
                 EXPECT_LT(static_cast<std::size_t>(e.to), n) << name;
                 EXPECT_TRUE((all & e.bytes).empty()) << name << ": two edges share a byte";
                 all |= e.bytes;
-                key.insert(key.end(), e.bytes.words.begin(), e.bytes.words.end());
+                key.insert(key.end(), std::begin(e.bytes.words), std::end(e.bytes.words));
                 key.push_back(static_cast<std::uint64_t>(e.to));
             }
             const auto [at, fresh] = seen.emplace(key, n);

@@ -153,15 +153,17 @@ constexpr std::string_view definition_name(int d)
 inline void no_rule_of_that_name() {}
 
 // Not constexpr: a constant evaluation that reaches it fails, and the compiler shows the call
-// with its arguments, the fault's rule, offset, message and earlier rule.
-inline void rule_list_fault(int, int, const char *, int) {}
+// with its arguments, the fault's rule, offset, message and earlier rule, and for a list too
+// large the limit crossed, the list's figure (-1: more than the limit) and the limit.
+inline void rule_list_fault(int, int, const char *, int, const char *, long long, long long) {}
 
 // The names come first so that clang's note shows them: the rule's (or the definition's) and
 // the earlier rule's, empty where there are none.
 constexpr bool no_fault(const char *, diagnostic d, const char *)
 {
     if (d.message != nullptr) {
-        rule_list_fault(d.rule, d.offset, d.message, d.earlier_rule);
+        rule_list_fault(d.rule, d.offset, d.message, d.earlier_rule, d.limit_name, d.amount,
+                        d.limit);
     }
     return d.message == nullptr;
 }
@@ -186,8 +188,8 @@ constexpr fault_text text_of(diagnostic d, std::string_view name, std::string_vi
             }
         }
     };
-    auto put_number = [&](int v) {
-        char digits[12]{};
+    auto put_number = [&](long long v) {
+        char digits[24]{};
         int k = 0;
         do {
             digits[k++] = static_cast<char>('0' + v % 10);
@@ -219,6 +221,23 @@ constexpr fault_text text_of(diagnostic d, std::string_view name, std::string_vi
             put(earlier_name);
         } else {
             put_number(d.earlier_rule);
+        }
+    }
+    if (d.limit_name != nullptr) {  // as describe() writes it
+        if (d.amount < 0) {
+            put(" (more than ");
+            put_number(d.limit);
+            put(" ");
+            put(d.limit_name);
+            put(", the limit)");
+        } else {
+            put(" (");
+            put_number(d.amount);
+            put(" ");
+            put(d.limit_name);
+            put(" against a limit of ");
+            put_number(d.limit);
+            put(")");
         }
     }
     return f;
@@ -470,17 +489,68 @@ struct table_shape {
     std::size_t base, nxt, accept, acclist, trail;
 };
 
+// The outcome of compiling Rules once: the fault, the table set's shape, and its arrays in room
+// enough for any table set the compile-time budget lets through, so that the arrays of their
+// exact sizes are copied out of it rather than made by compiling the list a second time.
+template <class Rules>
+struct compiled_once {
+    static constexpr std::size_t rules = rule_count<Rules>() + 2;
+    // To the jam state and one past it: the states before minimising, the start states and the
+    // end-of-buffer state; the entries, what 16-bit tables hold.
+    static constexpr std::size_t states = static_cast<std::size_t>(compile_time_budget::states) +
+                                          2 * conditions_of<Rules>().size() + 6;
+    static constexpr std::size_t entries = static_cast<std::size_t>(max_table_entry) + 1;
+    diagnostic error;
+    table_shape shape{};
+    std::array<std::int32_t, 256> yy_ec{};
+    std::array<std::int32_t, 257> yy_meta{};
+    std::array<std::int32_t, rules> yy_rule_can_match_eol{}, yy_rule_trail{};
+    std::array<std::int16_t, states> yy_base{}, yy_def{}, yy_accept{}, yy_acclist{};
+    std::array<std::int16_t, entries> yy_nxt{}, yy_chk{};
+};
+
+template <class To, class From>
+constexpr void copy_into(To &to, const From &from, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        to[i] = from[i];
+    }
+}
+
+template <class Rules>
+constexpr compiled_once<Rules> compile_once()
+{
+    const compile_result r = compile_rules<Rules>();
+    const compiled_tables &t = r.tables;
+    compiled_once<Rules> o;
+    o.error = r.error;
+    o.shape =
+        table_shape{t.num_rules,         t.num_classes,         t.last_state,    t.jam_state,
+                    t.jam_base,          t.template_threshold,  t.nul_class,     t.num_conditions,
+                    t.line_starts,       t.yy_base.size(),      t.yy_nxt.size(), t.yy_accept.size(),
+                    t.yy_acclist.size(), t.yy_rule_trail.size()};
+    copy_into(o.yy_ec, t.yy_ec, t.yy_ec.size());
+    copy_into(o.yy_meta, t.yy_meta, t.yy_meta.size());
+    copy_into(o.yy_rule_can_match_eol, t.yy_rule_can_match_eol, t.yy_rule_can_match_eol.size());
+    copy_into(o.yy_rule_trail, t.yy_rule_trail, t.yy_rule_trail.size());
+    copy_into(o.yy_base, t.yy_base, t.yy_base.size());
+    copy_into(o.yy_def, t.yy_def, t.yy_def.size());
+    copy_into(o.yy_accept, t.yy_accept, t.yy_accept.size());
+    copy_into(o.yy_acclist, t.yy_acclist, t.yy_acclist.size());
+    copy_into(o.yy_nxt, t.yy_nxt, t.yy_nxt.size());
+    copy_into(o.yy_chk, t.yy_chk, t.yy_chk.size());
+    return o;
+}
+
+template <class Rules>
+struct compiled_store {
+    static constexpr compiled_once<Rules> value = compile_once<Rules>();
+};
+
 template <class Rules>
 struct compiled_shape {
-    static constexpr auto outcome = [] {
-        const compile_result r = compile_rules<Rules>();
-        const compiled_tables &t = r.tables;
-        return std::pair{r.error, table_shape{t.num_rules, t.num_classes, t.last_state, t.jam_state,
-                                              t.jam_base, t.template_threshold, t.nul_class,
-                                              t.num_conditions, t.line_starts, t.yy_base.size(),
-                                              t.yy_nxt.size(), t.yy_accept.size(),
-                                              t.yy_acclist.size(), t.yy_rule_trail.size()}};
-    }();
+    static constexpr auto outcome =
+        std::pair{compiled_store<Rules>::value.error, compiled_store<Rules>::value.shape};
     static constexpr std::string_view name = rule_name<Rules>(outcome.first.rule);
     static constexpr std::string_view earlier = rule_name<Rules>(outcome.first.earlier_rule);
     static constexpr std::string_view definition = definition_name<Rules>(outcome.first.definition);
@@ -520,29 +590,21 @@ struct compiled_arrays {
     std::array<std::int32_t, s.trail> yy_rule_trail{};
 };
 
-template <class To, class From>
-constexpr void copy_into(To &to, const From &from)
-{
-    for (std::size_t i = 0; i < to.size(); ++i) {
-        to[i] = from[i];
-    }
-}
-
 template <class Rules>
 constexpr compiled_arrays<Rules> fill_arrays()
 {
-    const compiled_tables t = compile_rules<Rules>().tables;
+    const compiled_once<Rules> &t = compiled_store<Rules>::value;
     compiled_arrays<Rules> a;
-    copy_into(a.yy_ec, t.yy_ec);
-    copy_into(a.yy_meta, t.yy_meta);
-    copy_into(a.yy_rule_can_match_eol, t.yy_rule_can_match_eol);
-    copy_into(a.yy_base, t.yy_base);
-    copy_into(a.yy_def, t.yy_def);
-    copy_into(a.yy_nxt, t.yy_nxt);
-    copy_into(a.yy_chk, t.yy_chk);
-    copy_into(a.yy_accept, t.yy_accept);
-    copy_into(a.yy_acclist, t.yy_acclist);
-    copy_into(a.yy_rule_trail, t.yy_rule_trail);
+    copy_into(a.yy_ec, t.yy_ec, a.yy_ec.size());
+    copy_into(a.yy_meta, t.yy_meta, a.yy_meta.size());
+    copy_into(a.yy_rule_can_match_eol, t.yy_rule_can_match_eol, a.yy_rule_can_match_eol.size());
+    copy_into(a.yy_base, t.yy_base, a.yy_base.size());
+    copy_into(a.yy_def, t.yy_def, a.yy_def.size());
+    copy_into(a.yy_nxt, t.yy_nxt, a.yy_nxt.size());
+    copy_into(a.yy_chk, t.yy_chk, a.yy_chk.size());
+    copy_into(a.yy_accept, t.yy_accept, a.yy_accept.size());
+    copy_into(a.yy_acclist, t.yy_acclist, a.yy_acclist.size());
+    copy_into(a.yy_rule_trail, t.yy_rule_trail, a.yy_rule_trail.size());
     return a;
 }
 

@@ -2,14 +2,14 @@
 #ifndef TABLESCAN_RULES_BYTE_SET_HPP
 #define TABLESCAN_RULES_BYTE_SET_HPP
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace tablescan::rules {
 
+// The words are a plain array: at compile time each call of an element accessor costs steps.
 struct byte_set {
-    std::array<std::uint64_t, 4> words{};
+    std::uint64_t words[4]{};
 
     constexpr void add(int byte)
     {
@@ -18,7 +18,7 @@ struct byte_set {
     constexpr void add_range(int low, int high)
     {
         for (int b = low; b <= high; ++b) {
-            add(b);
+            words[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1} << (b % 64);
         }
     }
     constexpr bool has(int byte) const
@@ -34,12 +34,15 @@ struct byte_set {
     }
     constexpr byte_set &operator|=(const byte_set &o)
     {
-        for (std::size_t i = 0; i < 4; ++i) {
-            words[i] |= o.words[i];
-        }
+        words[0] |= o.words[0], words[1] |= o.words[1], words[2] |= o.words[2],
+            words[3] |= o.words[3];
         return *this;
     }
-    friend constexpr bool operator==(const byte_set &, const byte_set &) = default;
+    friend constexpr bool operator==(const byte_set &a, const byte_set &b)
+    {
+        return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2] &&
+               a.words[3] == b.words[3];
+    }
 };
 
 constexpr byte_set all_bytes()

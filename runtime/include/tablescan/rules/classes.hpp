@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "dynamic_array.hpp"
 #include "minimise.hpp"
 #include "simplify.hpp"
 
@@ -26,12 +26,12 @@ struct class_table {
     int nul_class = 0;
     int last_state = 0;
     int jam_state = 0;
-    std::vector<std::int32_t> yy_ec;  // the class of each byte value
-    std::vector<int> full;            // (jam_state + 1) x num_classes next states, row 0 unused
-    std::vector<char> stops;          // by state: no byte leads on from it
-    std::vector<int> winner;          // by state: the rule it accepts, or 0
-    bool too_many_classes = false;    // over 256: nothing else filled in
-    bool too_many_states = false;     // state numbers past max_table_entry: nothing else
+    dynamic_array<std::int32_t> yy_ec;  // the class of each byte value
+    dynamic_array<int> full;            // (jam_state + 1) x num_classes next states, row 0 unused
+    dynamic_array<char> stops;          // by state: no byte leads on from it
+    dynamic_array<int> winner;          // by state: the rule it accepts, or 0
+    bool too_many_classes = false;      // over 256: nothing else filled in
+    bool too_many_states = false;       // state numbers past max_table_entry: nothing else
 };
 
 constexpr class_table build_classes(const minimal_automaton &m, const rule_list &list,
@@ -39,8 +39,8 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
 {
     const block_automaton &dfa = m.dfa;
     class_table t;
-    std::vector<int> class_of(static_cast<std::size_t>(dfa.blocks), 0);
-    std::vector<int> column_of_class{-1};
+    dynamic_array<int> class_of(static_cast<std::size_t>(dfa.blocks), 0);
+    dynamic_array<int> column_of_class{-1};
     auto number = [&](int byte) {
         const auto k = static_cast<std::size_t>(m.column_of_block[static_cast<std::size_t>(
             list.block_of[static_cast<std::size_t>(byte)])]);
@@ -86,15 +86,25 @@ constexpr class_table build_classes(const minimal_automaton &m, const rule_list 
     t.full.assign((static_cast<std::size_t>(jam) + 1) * classes, jam);
     t.stops.assign(static_cast<std::size_t>(jam) + 1, false);
     t.winner.assign(static_cast<std::size_t>(jam) + 1, 0);
+    // The runtime's number of each state, and the jam state for the dead one (at -1), looked up
+    // in the loop over every entry, which at compile time pays for each call.
+    dynamic_array<int> number_v(static_cast<std::size_t>(dfa.states) + 1, 0);
+    int *number_of = number_v.data() + 1;
+    for (int s = -1; s < dfa.states; ++s) {
+        number_of[s] = state_of(s);
+    }
+    int *full = t.full.data();
+    const int *column = column_of_class.data();
+    const auto columns = static_cast<std::size_t>(dfa.blocks);
     for (int s = 0; s < dfa.states; ++s) {
-        const int to = state_of(s);
+        const int to = number_of[s];
+        int *out = full + static_cast<std::size_t>(to) * classes;
+        const int *in = dfa.next.data() + static_cast<std::size_t>(s) * columns;
         bool any = false;
         for (std::size_t c = 1; c < classes; ++c) {
-            const int next = state_of(dfa.at(s, column_of_class[c]));
-            t.full[static_cast<std::size_t>(to) * classes + c] = next;
-            any = any || next != jam;
+            any = (out[c] = number_of[in[column[c]]]) != jam || any;
         }
-        t.full[static_cast<std::size_t>(to) * classes] = eob;
+        out[0] = eob;
         t.stops[static_cast<std::size_t>(to)] = !any;
         t.winner[static_cast<std::size_t>(to)] = dfa.winner[static_cast<std::size_t>(s)];
     }

@@ -13,6 +13,13 @@
 // compile(patterns, route, seen, text) calls seen(product) with each pass's product as it is made
 // (tablescan-rules --dump prints them); the faults between the passes end the pipeline.
 //
+// What the compile-time route costs: a constant evaluation pays for every statement it runs and
+// every call it makes, against clang's limit of 1048576 evaluation steps and gcc's of 33554432
+// operations. So the passes keep their arrays in dynamic_array, work on raw pointers in their
+// inner loops, do each entry's work in few statements, and scan bits with __builtin_ctzll and
+// __builtin_popcountll, which gcc and clang evaluate in one step where std::countr_zero and
+// std::popcount cost about a dozen.
+//
 // compile(patterns, route, text)
 //   patterns  the rules in order; rule i + 1 is patterns[i]. The catch-all rule (any one byte)
 //             is appended as rule patterns.size() + 1.
@@ -94,12 +101,13 @@ inline constexpr const char *const too_many_entries =
 // of 1048576 evaluation steps, the tighter of the two compilers' limits, a margin that a test
 // holds: it builds the example lists under limits below the defaults.
 struct compile_time_budget {
-    static constexpr std::size_t pattern_bytes = 600;  // parsing, checked before it
+    static constexpr std::size_t pattern_bytes = 700;  // parsing, checked before it
     static constexpr std::size_t tree_nodes = 1200;    // a tree with its definitions copied in
-    static constexpr long long positions = 150;
-    static constexpr int states = 60;
-    static constexpr long long subset_work = 8200;       // the subset construction's word work
-    static constexpr long long states_by_blocks = 1500;  // the size of minimising and packing
+    static constexpr long long positions = 200;
+    static constexpr int states = 180;
+    static constexpr long long subset_work = 40000;      // the subset construction's word work
+    static constexpr long long states_by_blocks = 7500;  // the size of minimising and packing
+    static constexpr long long minimise_work = 200000;   // Moore's rounds, in rough statements
     static constexpr int code_point_ranges = 8;          // all sets of code points together
 };
 
@@ -125,6 +133,15 @@ constexpr compile_result fault(int rule, int offset, const char *why, int earlie
     return r;
 }
 
+// A list too large for the compile-time route: the limit it crossed, its figure (-1: not known,
+// the work stopped at the limit) and the limit.
+constexpr compile_result too_large(const char *limit_name, long long amount, long long limit)
+{
+    compile_result r;
+    r.error = {0, 0, message::too_large_for_compile_time, 0, 0, limit_name, amount, limit};
+    return r;
+}
+
 }  // namespace detail
 
 // A rule list with all it may say beside its patterns.
@@ -142,6 +159,7 @@ template <class Observer>
 constexpr compile_result compile(const rule_set &set, route how, Observer &&seen)
 {
     using detail::fault;
+    using detail::too_large;
     const std::span<const std::string_view> patterns = set.patterns;
     const std::span<const definition> definitions = set.definitions;
     if (set.conditions.size() + 1 > static_cast<std::size_t>(max_conditions)) {
@@ -168,7 +186,8 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
             bytes += d.pattern.size();
         }
         if (bytes > compile_time_budget::pattern_bytes) {
-            return fault(0, 0, message::too_large_for_compile_time);
+            return too_large("pattern bytes", static_cast<long long>(bytes),
+                             compile_time_budget::pattern_bytes);
         }
     }
 
@@ -179,7 +198,11 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
                  : code_point_budget{});
     if (parsed.fault.message != nullptr) {
         if (budgeted && parsed.too_many_nodes) {
-            return fault(0, 0, message::too_large_for_compile_time);
+            return too_large("syntax tree nodes", -1, compile_time_budget::tree_nodes);
+        }
+        // The code point budget's fault is the one on no rule and no definition.
+        if (budgeted && parsed.fault.rule == 0 && parsed.fault.definition == 0) {
+            return too_large("code point ranges", -1, compile_time_budget::code_point_ranges);
         }
         compile_result r;
         r.error = parsed.fault;
@@ -194,7 +217,7 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
         return fault(0, 0, message::too_many_positions);
     }
     if (budgeted && list.positions > compile_time_budget::positions) {
-        return fault(0, 0, message::too_large_for_compile_time);
+        return too_large("pattern positions", list.positions, compile_time_budget::positions);
     }
 
     const position_set ps = build_positions(list);
@@ -208,11 +231,18 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
     const subset_result subsets =
         build_subsets(ps, list, budgeted ? compile_time_budget::states : max_table_entry,
                       budgeted ? compile_time_budget::subset_work : max_subset_work,
-                      budgeted ? move_gathering::block_sets : move_gathering::block_lists);
-    if ((budgeted && (subsets.over_budget || subsets.too_many_states)) ||
-        (budgeted && static_cast<long long>(subsets.dfa.states) * list.blocks >
-                         compile_time_budget::states_by_blocks)) {
-        return fault(0, 0, message::too_large_for_compile_time);
+                      budgeted ? move_gathering::block_groups : move_gathering::block_lists);
+    if (budgeted && subsets.too_many_states) {
+        return too_large("states before minimising", -1, compile_time_budget::states);
+    }
+    if (budgeted && subsets.over_budget) {
+        return too_large("units of subset work", -1, compile_time_budget::subset_work);
+    }
+    if (budgeted && static_cast<long long>(subsets.dfa.states) * list.blocks >
+                        compile_time_budget::states_by_blocks) {
+        return too_large("states by byte blocks",
+                         static_cast<long long>(subsets.dfa.states) * list.blocks,
+                         compile_time_budget::states_by_blocks);
     }
     if (subsets.over_budget) {
         return fault(subsets.heaviest_rule, 0, message::too_much_subset_work);
@@ -228,10 +258,15 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
         }
     }
 
-    // The compile-time route's automata are small, and Moore's refinement costs the constexpr
-    // evaluators fewer steps on them; both find the same automaton.
+    // The compile-time route's automata are small, and Moore's refinement without joining the
+    // columns first costs the constexpr evaluators fewer steps on them; all find the same
+    // automaton.
     const minimal_automaton minimal =
-        minimise(subsets.dfa, budgeted ? refinement::rounds : refinement::splitters);
+        minimise(subsets.dfa, budgeted ? refinement::rounds : refinement::splitters, !budgeted,
+                 budgeted ? compile_time_budget::minimise_work : 0);
+    if (minimal.over_budget) {
+        return too_large("units of minimising work", -1, compile_time_budget::minimise_work);
+    }
     seen(minimal);
 
     const class_table classes = build_classes(minimal, list, rules);
@@ -239,15 +274,15 @@ constexpr compile_result compile(const rule_set &set, route how, Observer &&seen
         return fault(0, 0, message::too_many_classes);
     }
     if (classes.too_many_states) {
-        return fault(0, 0,
-                     budgeted ? message::too_large_for_compile_time : message::too_many_states);
+        return budgeted ? too_large("table states", -1, max_table_entry)
+                        : fault(0, 0, message::too_many_states);
     }
     seen(classes);
 
     compressed_tables packed = compress(classes, ps.can_match_newline);
     if (packed.too_many_entries) {
-        return fault(0, 0,
-                     budgeted ? message::too_large_for_compile_time : message::too_many_entries);
+        return budgeted ? too_large("table entries", -1, max_entries)
+                        : fault(0, 0, message::too_many_entries);
     }
     for (std::size_t r = 0; r < list.trail.size(); ++r) {
         if (list.trail[r] != 0) {

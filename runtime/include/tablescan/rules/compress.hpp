@@ -14,9 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "classes.hpp"
+#include "dynamic_array.hpp"
 
 namespace tablescan::rules {
 
@@ -31,17 +31,17 @@ struct compiled_tables {
     int nul_class = 0;
     int num_conditions = 1;    // the start conditions, the initial one included
     bool line_starts = false;  // the second start state of each pair differs: for line starts
-    std::vector<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
-    std::vector<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
+    dynamic_array<std::int32_t> yy_ec, yy_meta, yy_rule_can_match_eol;
+    dynamic_array<std::int16_t> yy_base, yy_def, yy_nxt, yy_chk, yy_accept, yy_acclist;
     // By rule from 0, where some rule has trailing context (else empty): > 0, the bytes of the
     // match given back before its action; < 0, minus the length the token keeps.
-    std::vector<std::int32_t> yy_rule_trail;
+    dynamic_array<std::int32_t> yy_rule_trail;
 
     friend constexpr bool operator==(const compiled_tables &, const compiled_tables &) = default;
 };
 
 struct packed_rows {
-    std::vector<int> base, def, nxt, chk;  // base, def by state 0 to the jam state
+    dynamic_array<int> base, def, nxt, chk;  // base, def by state 0 to the jam state
     int jam_base = 0;
     bool too_many_entries = false;  // more row entries than max_entries: nothing placed
 };
@@ -53,110 +53,182 @@ inline constexpr int max_entries = 32767;  // the 16-bit row index
 inline constexpr int default_window = 256;
 
 // full: (jam + 1) x classes next states, row 0 unused; stops: by state, carries the jam base.
-constexpr packed_rows pack_rows(const std::vector<int> &full_table, const std::vector<char> &stops,
-                                int jam, int classes)
+//
+// Rows are handled as masks of classes, cw words each: the classes in which a row leaves the jam
+// row, and those it keeps. Two rows can differ only where one of them leaves the jam row, so
+// they differ in the classes where exactly one does (one popcount) and in those of the classes
+// where both do that hold different states; a base fits a row where the row's mask meets no
+// entry of the mask of those already placed. At compile time this is a few statements a
+// candidate, where a walk over the classes costs a step a class.
+constexpr packed_rows pack_rows(const dynamic_array<int> &full_table,
+                                const dynamic_array<char> &stops, int jam, int classes)
 {
     const int c = classes;
+    const int cw = (c + 63) / 64;
     const int states = jam + 1;
     const int *full = full_table.data();
     packed_rows out;
     out.base.assign(static_cast<std::size_t>(states), 0);
     out.def.assign(static_cast<std::size_t>(states), 0);
-    std::vector<int> depth(static_cast<std::size_t>(states), 0);
-    // The classes each state keeps, as a flat list with a start per state.
-    std::vector<int> kept;
-    std::vector<int> kept_start(static_cast<std::size_t>(states) + 1, 0);
+    int *def = out.def.data();
+    dynamic_array<int> depth_v(static_cast<std::size_t>(states), 0);
+    int *depth = depth_v.data();
     const int *jam_row = full + jam * c;
+    // By state: where its row leaves the jam row, and the number of such classes.
+    dynamic_array<std::uint64_t> leaves_v(static_cast<std::size_t>(states * cw), 0);
+    std::uint64_t *leaves = leaves_v.data();
+    dynamic_array<int> leaving_v(static_cast<std::size_t>(states), 0);
+    int *leaving = leaving_v.data();
     for (int s = 1; s < jam; ++s) {
         const int *row = full + s * c;
-        int best = jam;
-        int best_cost = 0;
+        std::uint64_t *m = leaves + s * cw;
         for (int k = 0; k < c; ++k) {
-            best_cost += row[k] != jam_row[k] ? 1 : 0;
+            m[k / 64] |= row[k] != jam_row[k] ? std::uint64_t{1} << (k % 64) : 0;
         }
+        for (int j = 0; j < cw; ++j) {
+            leaving[s] += __builtin_popcountll(m[j]);
+        }
+    }
+    // By state: the classes it keeps, each row's default taking the others.
+    dynamic_array<std::uint64_t> keeps_v(static_cast<std::size_t>(states * cw), 0);
+    std::uint64_t *keeps = keeps_v.data();
+    dynamic_array<int> kept_v(static_cast<std::size_t>(states), 0);
+    int *kept = kept_v.data();
+    std::size_t entries = static_cast<std::size_t>(c);  // the jam row's
+    for (int s = 1; s < jam; ++s) {
+        const int *row = full + s * c;
+        const std::uint64_t *ms = leaves + s * cw;
+        int best = jam;
+        int best_cost = leaving[s];
         for (int t = s > default_window ? s - default_window : 1; t < s && best_cost > 0; ++t) {
-            if (depth[static_cast<std::size_t>(t)] >= max_chain_length) {
+            if (depth[t] >= max_chain_length || leaving[s] - leaving[t] >= best_cost ||
+                leaving[t] - leaving[s] >= best_cost) {
                 continue;
             }
+            const std::uint64_t *mt = leaves + t * cw;
             const int *other = full + t * c;
             int cost = 0;
-            for (int k = 0; k < c && cost < best_cost; ++k) {
-                cost += row[k] != other[k] ? 1 : 0;
+            for (int j = 0; j < cw; ++j) {
+                cost += __builtin_popcountll(ms[j] ^ mt[j]);
+            }
+            for (int j = 0; j < cw && cost < best_cost; ++j) {
+                for (std::uint64_t both = ms[j] & mt[j]; both != 0 && cost < best_cost;
+                     both &= both - 1) {
+                    const int k = j * 64 + __builtin_ctzll(both);
+                    cost += row[k] != other[k] ? 1 : 0;
+                }
             }
             if (cost < best_cost) {
                 best = t;
                 best_cost = cost;
             }
         }
-        out.def[static_cast<std::size_t>(s)] = best;
-        depth[static_cast<std::size_t>(s)] =
-            best == jam ? 1 : depth[static_cast<std::size_t>(best)] + 1;
-        const int *other = full + best * c;
-        for (int k = 0; k < c; ++k) {
-            if (row[k] != other[k]) {
-                kept.push_back(k);
+        def[s] = best;
+        depth[s] = best == jam ? 1 : depth[best] + 1;
+        std::uint64_t *keep = keeps + s * cw;
+        if (best == jam) {
+            for (int j = 0; j < cw; ++j) {
+                keep[j] = ms[j];
+            }
+        } else {
+            const std::uint64_t *mt = leaves + best * cw;
+            const int *other = full + best * c;
+            for (int j = 0; j < cw; ++j) {
+                keep[j] = ms[j] ^ mt[j];
+                for (std::uint64_t both = ms[j] & mt[j]; both != 0; both &= both - 1) {
+                    const int k = j * 64 + __builtin_ctzll(both);
+                    keep[j] |= row[k] != other[k] ? both & (~both + 1) : 0;
+                }
             }
         }
-        kept_start[static_cast<std::size_t>(s) + 1] = static_cast<int>(kept.size());
+        kept[s] = best_cost;
+        entries += static_cast<std::size_t>(best_cost);
     }
     for (int k = 0; k < c; ++k) {
-        kept.push_back(k);
+        keeps[jam * cw + k / 64] |= std::uint64_t{1} << (k % 64);
     }
-    kept_start[static_cast<std::size_t>(jam) + 1] = static_cast<int>(kept.size());
-    if (kept.size() > static_cast<std::size_t>(max_entries)) {
+    kept[jam] = c;
+    if (entries > static_cast<std::size_t>(max_entries)) {
         out.too_many_entries = true;  // the rows cannot fit, however they are placed
         return out;
     }
-    const int *keeps = kept.data();
-    const int *ks = kept_start.data();
-    // Largest rows first, in state order among rows of one size.
-    std::vector<int> order;
+    // Largest rows first, in state order among rows of one size: a counting sort by size.
+    dynamic_array<int> order_v(static_cast<std::size_t>(states), 0);
+    dynamic_array<int> at_size_v(static_cast<std::size_t>(c) + 2, 0);
+    int *order = order_v.data();
+    int *at_size = at_size_v.data();  // first the rows of each size, then where they go
+    for (int s = 1; s < states; ++s) {
+        ++at_size[kept[s]];
+    }
+    int placed = 0;
     for (int size = c; size >= 1; --size) {
-        for (int s = 1; s < states; ++s) {
-            if (ks[s + 1] - ks[s] == size) {
-                order.push_back(s);
-            }
+        const int here = at_size[size];
+        at_size[size] = placed;
+        placed += here;
+    }
+    for (int s = 1; s < states; ++s) {
+        if (kept[s] != 0) {
+            order[at_size[kept[s]]++] = s;
         }
     }
-    // Grown whenever a candidate base comes near its end, so that every entry tested exists.
-    std::vector<int> owner_v(kept.size() + static_cast<std::size_t>(c), 0);
-    std::vector<int> nxt_v(owner_v.size(), 0);
+    // A row fits at the base one past every entry placed so far, so each row moves the highest
+    // entry on by at most c: the rows and c more entries hold every base taken. The mask of
+    // entries taken has words to spare, so that a window of it read past 64 bases tried exists.
+    const auto room = (static_cast<std::size_t>(placed) + 1) * static_cast<std::size_t>(c);
+    dynamic_array<int> owner_v(room, 0);
+    dynamic_array<int> nxt_v(room, 0);
+    dynamic_array<std::uint64_t> taken_v(room / 64 + 8, 0);
     int *owner = owner_v.data();
     int *nxt = nxt_v.data();
+    std::uint64_t *taken = taken_v.data();
+    // The 64 entries of the mask from entry e on.
+    auto window = [taken](int e) {
+        return taken[e / 64] >> (e % 64) | (e % 64 == 0 ? 0 : taken[e / 64 + 1] << (64 - e % 64));
+    };
     int lowest_free = 0;
     int highest_base = 0;
-    for (const int s : order) {
+    for (int r = 0; r < placed; ++r) {
+        const int s = order[r];
+        const std::uint64_t *keep = keeps + s * cw;
         while (owner[lowest_free] != 0) {
             ++lowest_free;
         }
-        const int first_class = keeps[ks[s]];
+        int first_class = 0;
+        while (keep[first_class / 64] == 0) {
+            first_class += 64;
+        }
+        first_class += __builtin_ctzll(keep[first_class / 64]);
+        // 64 bases at a time: bit i of clash is set where base b + i puts a kept class on a
+        // taken entry, the mask of entries read from each kept class on.
         int b = lowest_free > first_class ? lowest_free - first_class : 0;
-        for (;; ++b) {
-            if (static_cast<std::size_t>(b + c) >= owner_v.size()) {
-                owner_v.resize(owner_v.size() * 2, 0);
-                nxt_v.resize(owner_v.size(), 0);
-                owner = owner_v.data();
-                nxt = nxt_v.data();
+        for (;; b += 64) {
+            std::uint64_t clash = 0;
+            for (int j = 0; j < cw; ++j) {
+                for (std::uint64_t bits = keep[j]; bits != 0; bits &= bits - 1) {
+                    clash |= window(b + j * 64 + __builtin_ctzll(bits));
+                }
             }
-            int i = ks[s];
-            while (i < ks[s + 1] && owner[b + keeps[i]] == 0) {
-                ++i;
-            }
-            if (i == ks[s + 1]) {
+            if (clash != ~std::uint64_t{0}) {
+                b += __builtin_ctzll(~clash);
                 break;
             }
         }
         const int *row = full + s * c;
-        for (int i = ks[s]; i < ks[s + 1]; ++i) {
-            owner[b + keeps[i]] = s;
-            nxt[b + keeps[i]] = row[keeps[i]];
+        for (int j = 0; j < cw; ++j) {
+            for (std::uint64_t bits = keep[j]; bits != 0; bits &= bits - 1) {
+                const int k = j * 64 + __builtin_ctzll(bits);
+                const int e = b + k;
+                owner[e] = s;
+                nxt[e] = row[k];
+                taken[e / 64] |= std::uint64_t{1} << (e % 64);
+            }
         }
         out.base[static_cast<std::size_t>(s)] = b;
         highest_base = b > highest_base ? b : highest_base;
     }
     out.jam_base = out.base[static_cast<std::size_t>(jam)];
     for (int s = 1; s < jam; ++s) {
-        if (ks[s + 1] == ks[s]) {
+        if (kept[s] == 0) {
             // Owns no entry, so any base inside the rows will do.
             out.base[static_cast<std::size_t>(s)] =
                 stops[static_cast<std::size_t>(s)] ? out.jam_base : (out.jam_base == 0 ? 1 : 0);
@@ -177,7 +249,7 @@ struct compressed_tables {
 // may hold a newline. No template states, meta classes the identity; each accept list holds the
 // state's winning rule alone, the one action the runtime reads.
 constexpr compressed_tables compress(const class_table &c,
-                                     const std::vector<char> &can_match_newline)
+                                     const dynamic_array<char> &can_match_newline)
 {
     compressed_tables out;
     const packed_rows packed = pack_rows(c.full, c.stops, c.jam_state, c.num_classes);
@@ -194,7 +266,7 @@ constexpr compressed_tables compress(const class_table &c,
     t.nul_class = c.nul_class;
     t.num_conditions = c.num_conditions;
     t.line_starts = c.line_starts;
-    t.yy_ec = c.yy_ec;
+    t.yy_ec.assign(c.yy_ec.begin(), c.yy_ec.end());
     t.jam_base = packed.jam_base;
     const auto classes = static_cast<std::size_t>(c.num_classes);
     t.yy_meta.assign(classes, 0);

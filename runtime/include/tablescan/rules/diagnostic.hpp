@@ -15,19 +15,29 @@ namespace tablescan::rules {
 //   earlier_rule  for a rule that can never win, the earlier rule that takes its strings; else 0
 //   definition    for a fault in a named definition, its number from 1 in the order given (rule
 //                 is then 0 and offset counts in the definition's pattern); else 0
+//   limit_name    for a list too large for the compile-time route, the limit it crossed, a
+//                 string literal ("pattern positions", ...); else null
+//   amount        the list's figure for that limit, or -1 where the work stopped at the limit
+//                 before the figure was known
+//   limit         the limit
 struct diagnostic {
     int rule = 0;
     int offset = 0;
     const char *message = nullptr;
     int earlier_rule = 0;
     int definition = 0;
+    const char *limit_name = nullptr;
+    long long amount = 0;
+    long long limit = 0;
 
     friend constexpr bool operator==(const diagnostic &, const diagnostic &) = default;
 };
 
 // The diagnostic as one line: "rule R, offset O: MESSAGE" ("definition D, ..." for a fault in a
 // definition), the offset left out where it is 0, the earlier rule added after the message of a
-// rule that never wins, the rule left out for a limit.
+// rule that never wins, the rule left out for a limit; for a limit of the compile-time route,
+// " (187 pattern positions against a limit of 150)" or " (more than 60 states before
+// minimising, the limit)" after the message.
 inline std::string describe(const diagnostic &d)
 {
     std::string line;
@@ -42,6 +52,12 @@ inline std::string describe(const diagnostic &d)
     line += d.message != nullptr ? d.message : "no fault";
     if (d.earlier_rule != 0) {
         line += " " + std::to_string(d.earlier_rule);
+    }
+    if (d.limit_name != nullptr) {
+        line += d.amount < 0
+                    ? " (more than " + std::to_string(d.limit) + " " + d.limit_name + ", the limit)"
+                    : " (" + std::to_string(d.amount) + " " + d.limit_name +
+                          " against a limit of " + std::to_string(d.limit) + ")";
     }
     return line;
 }

@@ -6,17 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "dynamic_array.hpp"
 
 namespace tablescan::rules {
 
 inline constexpr std::uint64_t hash_start = 1469598103934665603ull;
+inline constexpr std::uint64_t hash_multiplier = 1099511628211ull;
 
-// The hash h continued by the number v.
+// The hash h continued by the number v: one expression, so that the loops a constant evaluation
+// runs often can write it out as one statement, h = (h ^ v) * hash_multiplier, where a call
+// costs steps of its own. Its low bits depend only on the numbers' low bits: index_table mixes
+// the high bits in before it takes a slot.
 constexpr std::uint64_t hash_step(std::uint64_t h, std::uint64_t v)
 {
-    h = (h ^ v) * 1099511628211ull;
-    return h ^ (h >> 29);
+    return (h ^ v) * hash_multiplier;
 }
 
 // The hash of n numbers from p on.
@@ -24,7 +28,7 @@ template <class Number>
 constexpr std::uint64_t hash_of(const Number *p, int n, std::uint64_t h = hash_start)
 {
     for (int i = 0; i < n; ++i) {
-        h = hash_step(h, static_cast<std::uint64_t>(p[i]));
+        h = (h ^ static_cast<std::uint64_t>(p[i])) * hash_multiplier;
     }
     return h;
 }
@@ -51,7 +55,7 @@ class index_table {
         const std::size_t mask = index_.size() - 1;
         const int *slots = index_.data();
         const std::uint64_t *hashes = hash_.data();
-        std::size_t i = static_cast<std::size_t>(h) & mask;
+        std::size_t i = slot_of(h) & mask;
         while (slots[i] != -1) {
             if (hashes[i] == h && equal(slots[i])) {
                 return slots[i];
@@ -77,18 +81,23 @@ class index_table {
     }
 
   private:
-    std::vector<int> index_;
-    std::vector<std::uint64_t> hash_;
+    static constexpr std::size_t slot_of(std::uint64_t h)
+    {
+        return static_cast<std::size_t>(h ^ (h >> 29) ^ (h >> 47));
+    }
+
+    dynamic_array<int> index_;
+    dynamic_array<std::uint64_t> hash_;
     std::size_t count_ = 0;
 
     constexpr void grow()
     {
-        std::vector<int> index(index_.size() * 2, -1);
-        std::vector<std::uint64_t> hash(index.size(), 0);
+        dynamic_array<int> index(index_.size() * 2, -1);
+        dynamic_array<std::uint64_t> hash(index.size(), 0);
         const std::size_t mask = index.size() - 1;
         for (std::size_t j = 0; j < index_.size(); ++j) {
             if (index_[j] != -1) {
-                std::size_t i = static_cast<std::size_t>(hash_[j]) & mask;
+                std::size_t i = slot_of(hash_[j]) & mask;
                 while (index[i] != -1) {
                     i = (i + 1) & mask;
                 }
@@ -96,8 +105,8 @@ class index_table {
                 hash[i] = hash_[j];
             }
         }
-        index_ = static_cast<std::vector<int> &&>(index);
-        hash_ = static_cast<std::vector<std::uint64_t> &&>(hash);
+        index_ = static_cast<dynamic_array<int> &&>(index);
+        hash_ = static_cast<dynamic_array<std::uint64_t> &&>(hash);
     }
 };
 

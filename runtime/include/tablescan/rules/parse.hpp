@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "byte_set.hpp"
 #include "diagnostic.hpp"
+#include "dynamic_array.hpp"
 #include "syntax_tree.hpp"
 #include "utf8_pattern.hpp"
 
@@ -1180,11 +1180,11 @@ struct definition {
 // budget holds for the code-point ranges of all the definitions and rules together; past it,
 // the fault is the budget's, on rule 0.
 struct parsed_rules {
-    std::vector<syntax_tree> trees;
-    std::vector<char> line_start;  // by rule from 0: the pattern starts with '^'
-    std::vector<int> trail;        // by rule from 0: its trailing context, as parsed_pattern
-    diagnostic fault;              // message null: none
-    bool too_many_nodes = false;   // the fault is the node limit
+    dynamic_array<syntax_tree> trees;
+    dynamic_array<char> line_start;  // by rule from 0: the pattern starts with '^'
+    dynamic_array<int> trail;        // by rule from 0: its trailing context, as parsed_pattern
+    diagnostic fault;                // message null: none
+    bool too_many_nodes = false;     // the fault is the node limit
 };
 
 constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
@@ -1201,11 +1201,11 @@ constexpr parsed_rules parse_rules(std::span<const std::string_view> patterns,
         }
         return l;
     };
-    std::vector<std::string_view> names;
+    dynamic_array<std::string_view> names;
     for (const definition &d : definitions) {
         names.push_back(d.name);
     }
-    std::vector<syntax_tree> defined;
+    dynamic_array<syntax_tree> defined;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
         const std::string_view name = definitions[i].name;
         bool well_named = !name.empty() && !detail::is_digit(static_cast<unsigned char>(name[0]));

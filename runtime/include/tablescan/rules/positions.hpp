@@ -5,12 +5,11 @@
 #define TABLESCAN_RULES_POSITIONS_HPP
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "byte_set.hpp"
+#include "dynamic_array.hpp"
 #include "parse.hpp"
 #include "simplify.hpp"
 
@@ -20,16 +19,16 @@ namespace tablescan::rules {
 struct position_set {
     int count = 0;  // positions
     int words = 0;  // 64-bit words per set of positions
-    std::vector<byte_set> bytes;
-    std::vector<int> rule;              // the rule each position belongs to
-    std::vector<char> ends_rule;        // a match of its rule can end at the position
-    std::vector<std::uint64_t> follow;  // count x words
+    dynamic_array<byte_set> bytes;
+    dynamic_array<int> rule;              // the rule each position belongs to
+    dynamic_array<char> ends_rule;        // a match of its rule can end at the position
+    dynamic_array<std::uint64_t> follow;  // count x words
     // The start states: one per condition, or a pair per condition (its second for line
     // starts) where some rule matches only at a line start; start k is condition k, or k / 2.
     int starts = 1;
-    std::vector<std::uint64_t> initial;   // starts x words: the positions a match can start at
-    std::vector<char> nullable;           // by rule, from 1
-    std::vector<char> can_match_newline;  // by rule, from 1
+    dynamic_array<std::uint64_t> initial;   // starts x words: the positions a match can start at
+    dynamic_array<char> nullable;           // by rule, from 1
+    dynamic_array<char> can_match_newline;  // by rule, from 1
 };
 
 namespace detail {
@@ -48,7 +47,7 @@ constexpr void for_each_bit(const std::uint64_t *set, int words, F &&f)
     for (int w = 0; w < words; ++w) {
         std::uint64_t bits = set[w];
         while (bits != 0) {
-            f(w * 64 + std::countr_zero(bits));
+            f(w * 64 + __builtin_ctzll(bits));
             bits &= bits - 1;
         }
     }
@@ -56,7 +55,7 @@ constexpr void for_each_bit(const std::uint64_t *set, int words, F &&f)
 
 struct fragment {
     bool nullable = false;
-    std::vector<std::uint64_t> first, last;
+    dynamic_array<std::uint64_t> first, last;
 };
 
 class position_builder {
@@ -80,7 +79,7 @@ class position_builder {
         }
         case node_kind::concat: {
             // Left-nested chains are walked as a list, so long literals do not recurse deeply.
-            std::vector<int> operands;
+            dynamic_array<int> operands;
             int m = n;
             while (t.nodes[static_cast<std::size_t>(m)].kind == node_kind::concat) {
                 operands.push_back(t.nodes[static_cast<std::size_t>(m)].right);
@@ -93,7 +92,7 @@ class position_builder {
             return f;
         }
         case node_kind::alternation: {
-            std::vector<int> operands;
+            dynamic_array<int> operands;
             int m = n;
             while (t.nodes[static_cast<std::size_t>(m)].kind == node_kind::alternation) {
                 operands.push_back(t.nodes[static_cast<std::size_t>(m)].right);
@@ -131,7 +130,7 @@ class position_builder {
         f.last.assign(static_cast<std::size_t>(words()), 0);
         return f;
     }
-    static constexpr void set_bit(std::vector<std::uint64_t> &s, int p)
+    static constexpr void set_bit(dynamic_array<std::uint64_t> &s, int p)
     {
         s[static_cast<std::size_t>(p / 64)] |= std::uint64_t{1} << (p % 64);
     }
@@ -195,7 +194,7 @@ class position_builder {
 // The positions of the list's trees, rule i + 1 being trees[i], and of the catch-all rule.
 constexpr position_set build_positions(const rule_list &list)
 {
-    const std::vector<syntax_tree> &trees = list.trees;
+    const dynamic_array<syntax_tree> &trees = list.trees;
     const auto total = static_cast<int>(list.positions);
     position_set ps;
     ps.count = total + 1;

@@ -5,14 +5,13 @@
 #define TABLESCAN_RULES_SIMPLIFY_HPP
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "byte_set.hpp"
+#include "dynamic_array.hpp"
 #include "parse.hpp"
 
 namespace tablescan::rules {
@@ -30,14 +29,14 @@ struct condition {
 inline constexpr int max_conditions = 64;  // the initial one included: a bit of a mask each
 
 struct rule_list {
-    std::vector<syntax_tree> trees;   // rule i + 1 is trees[i]
-    long long positions = 0;          // with repetitions written out; over max_positions: too many
-    std::array<int, 256> block_of{};  // the block of each byte value
+    dynamic_array<syntax_tree> trees;  // rule i + 1 is trees[i]
+    long long positions = 0;           // with repetitions written out; over max_positions: too many
+    std::array<int, 256> block_of{};   // the block of each byte value
     int blocks = 0;
-    int conditions = 1;                 // the initial one included
-    std::vector<std::uint64_t> active;  // by rule from 0: the conditions it is active in
-    std::vector<char> line_start;       // by rule from 0: matches only at a line start
-    std::vector<int> trail;    // by rule from 0: trailing context, > 0 its length, < 0 -(token's)
+    int conditions = 1;                   // the initial one included
+    dynamic_array<std::uint64_t> active;  // by rule from 0: the conditions it is active in
+    dynamic_array<char> line_start;       // by rule from 0: matches only at a line start
+    dynamic_array<int> trail;  // by rule from 0: trailing context, > 0 its length, < 0 -(token's)
     bool line_starts = false;  // a rule does: each condition has a second start state for them
 };
 
@@ -45,11 +44,11 @@ namespace detail {
 
 // The nodes of the subtree under n, each after its operands. An explicit stack, so that no tree
 // shape, however deep, makes the walk recurse.
-constexpr std::vector<int> post_order(const syntax_tree &t, int n)
+constexpr dynamic_array<int> post_order(const syntax_tree &t, int n)
 {
-    std::vector<int> order;
-    std::vector<int> stack{n};
-    std::vector<char> expanded(t.nodes.size(), false);
+    dynamic_array<int> order;
+    dynamic_array<int> stack{n};
+    dynamic_array<char> expanded(t.nodes.size(), false);
     while (!stack.empty()) {
         const int m = stack.back();
         const syntax_node &node = t.nodes[static_cast<std::size_t>(m)];
@@ -103,7 +102,7 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
     if (t.root < 0) {
         return 0;
     }
-    std::vector<long long> count_v(t.nodes.size(), 0);
+    dynamic_array<long long> count_v(t.nodes.size(), 0);
     long long *count = count_v.data();
     syntax_node *nodes = t.nodes.data();
     auto visit = [&](int n) {
@@ -157,49 +156,45 @@ constexpr long long simplify_tree(syntax_tree &t, long long limit)
 // Splits the byte values into blocks such that each given set is a union of blocks. Blocks are
 // numbered by their lowest byte value, so the result does not depend on the order of the sets.
 // Returns the block of each byte value.
-constexpr std::array<int, 256> partition_bytes(const std::vector<byte_set> &sets)
+constexpr std::array<int, 256> partition_bytes(const dynamic_array<byte_set> &sets)
 {
-    std::vector<byte_set> blocks{all_bytes()};
+    // Each block's four words side by side: refining a block by a set is a few word operations,
+    // one statement for a block the set leaves whole.
+    std::uint64_t w[4 * 256]{};
+    w[0] = w[1] = w[2] = w[3] = ~std::uint64_t{0};
+    std::size_t count = 1;
     for (const byte_set &s : sets) {
-        const std::size_t count = blocks.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            const byte_set inside = blocks[i] & s;
-            if (inside.empty() || inside == blocks[i]) {
-                continue;
+        const std::uint64_t *m = s.words;
+        const std::size_t before = count;
+        for (std::size_t i = 0; i < before; ++i) {
+            std::uint64_t *blk = w + 4 * i;
+            if (((blk[0] & m[0]) | (blk[1] & m[1]) | (blk[2] & m[2]) | (blk[3] & m[3])) != 0 &&
+                ((blk[0] & ~m[0]) | (blk[1] & ~m[1]) | (blk[2] & ~m[2]) | (blk[3] & ~m[3])) != 0) {
+                std::uint64_t *out = w + 4 * count++;
+                out[0] = blk[0] & ~m[0], out[1] = blk[1] & ~m[1], out[2] = blk[2] & ~m[2],
+                out[3] = blk[3] & ~m[3];
+                blk[0] &= m[0], blk[1] &= m[1], blk[2] &= m[2], blk[3] &= m[3];
             }
-            blocks.push_back(blocks[i] & s.complement());
-            blocks[i] = inside;
         }
     }
-    // Number the blocks by their lowest byte: blocks are disjoint, so sorting by it is a walk
-    // over the byte values that meets each block first at its lowest byte.
+    // Number the blocks by their lowest byte: a walk over the byte values meets each block first
+    // at its lowest byte.
+    int found[256]{};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (std::uint64_t bits = w[4 * i + k]; bits != 0; bits &= bits - 1) {
+                found[k * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))] =
+                    static_cast<int>(i);
+            }
+        }
+    }
+    int number[256]{};
+    int numbered = 0;
     std::array<int, 256> block_of{};
-    std::vector<int> order(blocks.size(), 0);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        int lowest = 0;
-        for (std::size_t w = 0; w < 4; ++w) {
-            if (blocks[i].words[w] != 0) {
-                lowest = static_cast<int>(w) * 64 + std::countr_zero(blocks[i].words[w]);
-                break;
-            }
-        }
-        order[i] = lowest * 256 + static_cast<int>(i);
-    }
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        for (std::size_t j = i; j > 0 && order[j - 1] > order[j]; --j) {
-            const int t = order[j];
-            order[j] = order[j - 1];
-            order[j - 1] = t;
-        }
-    }
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        const byte_set &blk = blocks[static_cast<std::size_t>(order[n] % 256)];
-        for (std::size_t w = 0; w < 4; ++w) {
-            for (std::uint64_t bits = blk.words[w]; bits != 0; bits &= bits - 1) {
-                block_of[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] =
-                    static_cast<int>(n);
-            }
-        }
+    int *out = block_of.data();
+    for (std::size_t b = 0; b < 256; ++b) {
+        const int i = found[b];
+        out[b] = (number[i] = number[i] == 0 ? ++numbered : number[i]) - 1;  // from 1 in number
     }
     return block_of;
 }
@@ -224,7 +219,7 @@ constexpr rule_list simplify(parsed_rules &&parsed, int conditions = 1, std::uin
     for (const char l : list.line_start) {
         list.line_starts = list.line_starts || l != 0;
     }
-    std::vector<byte_set> sets;
+    dynamic_array<byte_set> sets;
     for (syntax_tree &t : parsed.trees) {
         list.positions += detail::simplify_tree(t, max_positions);
         for (const syntax_node &n : t.nodes) {
@@ -237,7 +232,7 @@ constexpr rule_list simplify(parsed_rules &&parsed, int conditions = 1, std::uin
     for (const int k : list.block_of) {
         list.blocks = k + 1 > list.blocks ? k + 1 : list.blocks;
     }
-    list.trees = static_cast<std::vector<syntax_tree> &&>(parsed.trees);
+    list.trees = static_cast<dynamic_array<syntax_tree> &&>(parsed.trees);
     return list;
 }
 

@@ -2,9 +2,8 @@
 #ifndef TABLESCAN_RULES_SYNTAX_TREE_HPP
 #define TABLESCAN_RULES_SYNTAX_TREE_HPP
 
-#include <vector>
-
 #include "byte_set.hpp"
+#include "dynamic_array.hpp"
 
 namespace tablescan::rules {
 
@@ -23,7 +22,7 @@ struct syntax_node {
 };
 
 struct syntax_tree {
-    std::vector<syntax_node> nodes;
+    dynamic_array<syntax_node> nodes;
     int root = -1;
 };
 
