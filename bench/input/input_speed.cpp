@@ -82,7 +82,8 @@ int main(int argc, char **argv)
     std::vector<char> region;
     std::array<char, 65536> block{};
     for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-        region.insert(region.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+        region.insert(region.end(), block.begin(),
+                      block.begin() + static_cast<std::ptrdiff_t>(got));
     }
     std::fclose(file);
     region.push_back('\0');
