@@ -4,9 +4,12 @@
 // empty one; their difference over the comment's bytes is what input() and the action's loop
 // take a byte.
 //
-//   input_speed FILE    prints the comments closed and the lines counted
+//   input_speed FILE [ROUNDS]   scans FILE ROUNDS times (1), each time printing the comments
+//                               closed and the lines counted
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -70,8 +73,9 @@ extern "C" int yywrap(void)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: input_speed FILE\n", stderr);
+    const long rounds = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+    if (argc < 2 || argc > 3 || rounds < 1) {
+        std::fputs("usage: input_speed FILE [ROUNDS]\n", stderr);
         return 2;
     }
     std::FILE *const file = std::fopen(argv[1], "rb");
@@ -79,22 +83,26 @@ int main(int argc, char **argv)
         std::perror(argv[1]);
         return 2;
     }
-    std::vector<char> region;
+    std::vector<char> text;
     std::array<char, 65536> block{};
     for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-        region.insert(region.end(), block.begin(),
-                      block.begin() + static_cast<std::ptrdiff_t>(got));
+        text.insert(text.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
     }
     std::fclose(file);
-    region.push_back('\0');
-    region.push_back('\0');  // the two sentinel bytes yy_scan_buffer expects
-    if (yy_scan_buffer(region.data(), static_cast<uint32_t>(region.size())) == nullptr) {
-        std::fputs("input_speed: yy_scan_buffer refused the file\n", stderr);
-        return 2;
+    text.push_back('\0');
+    text.push_back('\0');  // the two sentinel bytes yy_scan_buffer expects
+    // Scanned in place, and input() leaves a 0 on every byte it takes: each round scans a copy.
+    std::vector<char> region(text.size());
+    for (long round = 0; round < rounds; ++round) {
+        std::memcpy(region.data(), text.data(), text.size());
+        if (yy_scan_buffer(region.data(), static_cast<uint32_t>(region.size())) == nullptr) {
+            std::fputs("input_speed: yy_scan_buffer refused the file\n", stderr);
+            return 2;
+        }
+        while (yylex() != 0) {
+        }
+        std::printf("%ld comments closed, %d lines\n", comments, yylineno);
+        yylex_destroy();
     }
-    while (yylex() != 0) {
-    }
-    std::printf("%ld comments closed, %d lines\n", comments, yylineno);
-    yylex_destroy();
     return 0;
 }

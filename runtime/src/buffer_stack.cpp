@@ -148,10 +148,8 @@ void delete_buffer(St st, yy_buffer_state *buffer)
     }
     if (buffer == st.current_buffer()) {
         // The scan position pointed into this record: a null one tells the next scan, input and
-        // yyunput that no buffer is current. No byte is held then: input() takes a held byte
-        // other than 0 inline once the scanner is set up, without testing the position.
+        // yyunput that no buffer is current.
         st.c_buf_p() = nullptr;
-        st.hold_char() = '\0';
     }
     for (uint32_t i = 0; st.buffer_stack() != nullptr && i <= st.buffer_stack_top(); ++i) {
         if (st.buffer_stack()[i] == buffer) {

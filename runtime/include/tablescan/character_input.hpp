@@ -2,7 +2,6 @@
 #ifndef TABLESCAN_CHARACTER_INPUT_HPP
 #define TABLESCAN_CHARACTER_INPUT_HPP
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -66,27 +65,11 @@ template <scanner_definition S, class St = process_wide>
     return plain_input_with(st, S::variant.retry_interrupted_reads, S::variant.input_end);
 }
 
-namespace detail {
-
-// The bytes that input() takes inline without a further test: all but 0, which may be the
-// sentinel, and the newline, which counts a line.
-inline constexpr auto plain_input_bytes = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t byte = 1; byte < 256; ++byte) {
-        plain[byte] = byte != '\n';
-    }
-    return plain;
-}();
-
-}  // namespace detail
-
 // input(): plain_input, with the byte taken inline when the scanner is set up and the held
-// byte is not 0 (then there is a scan position: deleting the current buffer clears the held
-// byte with it). Such a byte is no sentinel and needs no refill, so plain_input would put it
+// byte is not 0. Such a byte is no sentinel and needs no refill, so plain_input would put it
 // back, take it, put the 0 in its place and hold the byte after it: the same stores, made here
-// without the call. One table lookup tells a byte that needs nothing more from 0 and the
-// newline. A build with TABLESCAN_REFERENCE_LOOP takes every byte by plain_input; the two
-// definitions live in namespaces of their own, so that translation units built with either
+// without the call. A build with TABLESCAN_REFERENCE_LOOP takes every byte by plain_input; the
+// two definitions live in namespaces of their own, so that translation units built with either
 // setting keep theirs in one program.
 #if defined(TABLESCAN_REFERENCE_LOOP)
 inline namespace input_plain {
@@ -97,29 +80,20 @@ template <scanner_definition S, class St = process_wide>
 [[gnu::always_inline]] inline int input(St st = St{})
 {
 #if !defined(TABLESCAN_REFERENCE_LOOP)
-    // A held byte other than 0 in a scanner that is set up has a scan position: deleting the
-    // current buffer clears both.
-    if (st.state_buf() != nullptr) [[likely]] {
-        char *const cp = st.c_buf_p();
-        const auto held = static_cast<unsigned char>(st.hold_char());
-        if (detail::plain_input_bytes[held]) [[likely]] {
+    char *const cp = st.c_buf_p();
+    if (cp != nullptr && st.state_buf() != nullptr) [[likely]] {
+        const char held = st.hold_char();
+        if (held != '\0') [[likely]] {
             *cp = '\0';
             st.hold_char() = cp[1];
             st.c_buf_p() = cp + 1;
-            if constexpr (St::tracks_columns) {
-                ++st.column();
+            if (held == '\n') {
+                ++st.lineno();
             }
-            return held;
-        }
-        if (held == '\n') {
-            *cp = '\0';
-            st.hold_char() = cp[1];
-            st.c_buf_p() = cp + 1;
-            ++st.lineno();
             if constexpr (St::tracks_columns) {
-                st.column() = 1;
+                st.column() = held == '\n' ? 1 : st.column() + 1;
             }
-            return held;
+            return static_cast<unsigned char>(held);
         }
     }
 #endif
