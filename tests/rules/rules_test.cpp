@@ -135,8 +135,10 @@ TEST(rule_compiler, refusals_say_what_to_write)
         {"\\W", 1, "write [^A-Za-z0-9_]"},
         {"x\\s", 2, "write [[:space:]]"},
         {"\\S", 1, "write [^[:space:]]"},
-        {"\\p{L}", 1, "byte sets"},
-        {"\\P{L}", 1, "byte sets"},
+        // Unicode forms in byte mode: the way to UTF-8 mode, for a rules file and a rule list.
+        {"\\p{L}", 1, "put a line %utf8 before the rules"},
+        {"[\\P{L}]", 2, "static constexpr bool utf8 = true;"},
+        {"\"\\u{e9}\"", 2, "\\u{...} is read in UTF-8 mode only: put a line %utf8"},
         {"+1", 1, "write \\+ or \"+\""},
         {"a|*", 3, "write \\* or \"*\""},
         {"a|?", 3, "write \\? or \"?\""},

@@ -127,7 +127,7 @@ TEST(utf8_rules, report_faults_with_rule_and_offset)
 TEST(utf8_rules, byte_mode_reads_bytes_as_before)
 {
     const std::array<std::pair<std::string_view, const char *>, 3> cases = {{
-        {"\\u{41}", m::unknown_escape_message('u')},
+        {"\\u{41}", m::code_point_escape},
         {"\\p{L}", m::property_escape},
         {"[\\P{L}]", m::property_escape},
     }};

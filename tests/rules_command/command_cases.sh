@@ -98,7 +98,7 @@ holds "the escaped patterns compile" grep -q '^struct t {$' escaped.tables
 
 # --- UTF-8 mode: the directive before the first rule, blanks and a CR around it allowed -------
 rules_case "UTF-8 mode reads code points" '%%utf8\na x\nb \\u{110000}\n' 'r.rules:3:3: code point over \\u{10FFFF}\n'
-rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: unknown escape \\u\n'
+rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: \\u{...} is read in UTF-8 mode only: put a line %%utf8 before the rules of a rules file, or static constexpr bool utf8 = true; in a compile-time rule list\n'
 rules_case "directive after a rule" 'a x\n  %%utf8\n' 'r.rules:2:3: %%utf8 must stand before the first rule\n'
 rules_case "unknown directive" '# c\n%%utf-8\na x\n' 'r.rules:2:1: unknown directive '\''%%utf-8'\'': the directives are %%define, %%inclusive, %%exclusive, %%end-of-input and %%utf8\n'
 printf '# letters\n  %%utf8 \r\nletters [\\p{L}\303\240-\303\277]+\nother .\n' >r.rules
