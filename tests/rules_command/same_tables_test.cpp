@@ -69,8 +69,8 @@ void expect_same_table_set()
 TEST(same_tables, config_tokenizer)
 {
     expect_same_table_set<config_tokens, tablescan::rule_tables<config_rules>>();
-    EXPECT_EQ(config_tokens::string, config_rules::string);
-    EXPECT_EQ(config_tokens::newline, config_rules::newline);
+    EXPECT_EQ(config_tokens::string, config_tables::string);
+    EXPECT_EQ(config_tokens::newline, config_tables::newline);
 }
 
 TEST(same_tables, json_tokenizer)
