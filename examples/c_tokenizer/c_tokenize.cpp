@@ -130,13 +130,17 @@ void take_token(const char *start, std::size_t length, int rule, int32_t text_li
 }
 
 // The longest match at start, before end, on the scanner's own tables, however long: the token
-// loop's walk without its state stack, from the start state, to the state that carries the jam
-// base, remembering the last state that accepts. Returns its length and rule.
+// loop's walk without its state stack, from the start state to the state that carries the jam
+// base, remembering the last state that accepts. Returns its length and rule. It takes one
+// lookup a byte in the dense automaton that the build step writes beside the compressed tables;
+// a build with TABLESCAN_REFERENCE_LOOP makes the transition step on the compressed tables, the
+// plain algorithm, so that the tokenizer's tests check one against the other.
 std::pair<std::size_t, int> longest_match(const char *start, const char *end)
 {
     using T = c_tokens;
-    int state = 1;
     std::pair<std::size_t, int> match{0, 0};
+#if defined(TABLESCAN_REFERENCE_LOOP)
+    int state = 1;
     for (const char *p = start; p < end;) {
         const auto byte = static_cast<unsigned char>(*p++);
         state = tablescan::transition<T>(state, byte == 0 ? T::nul_class : T::yy_ec[byte]);
@@ -147,6 +151,21 @@ std::pair<std::size_t, int> longest_match(const char *start, const char *end)
             break;
         }
     }
+#else
+    tablescan::prepare_automaton<T>();
+    const auto &a = tablescan::automaton<T>();
+    std::size_t state = 1;
+    for (const char *p = start; p < end;) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        state = byte == 0 ? a.nul_next[state] : a.next[state][byte];
+        if (a.first_action[state] != 0) {
+            match = {static_cast<std::size_t>(p - start), a.first_action[state]};
+        }
+        if (a.stops[state]) {
+            break;
+        }
+    }
+#endif
     return match;
 }
 

@@ -19,6 +19,7 @@
 #include "c_tokens.hpp"
 #include "child_process.hpp"
 #include "moreecho/moreecho_scanner.hpp"
+#include "tablescan/buffer.h"
 #include "tablescan/token_loop.hpp"
 #include "tokentag/tokentag_scanner.hpp"
 #include "trie_127.hpp"
@@ -240,6 +241,62 @@ TEST(Differential, Tokentag)
 {
     expect_program_loops_agree<tokentag::scanner>(
         {"123", "abc", "a1b2", " ", "\n", nul, "x9", "_", std::string(500, '7'), "\x80"});
+}
+
+// Character input: wordtally's tables with actions that read bytes past the automaton, the fast
+// loop with input() against the reference loop with the plain function. After a '#' the action
+// reads up to a '!' or the end of input, recording every byte and the line count; after a '%'
+// it deletes the current buffer first, so that input() must set a new one up from yyin.
+template <bool plain>
+struct character_reader {
+    using tables = wordtally::tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
+
+    static int take()
+    {
+        return plain ? tablescan::plain_input<character_reader>()
+                     : tablescan::input<character_reader>();
+    }
+
+    static void read_on(int rule)
+    {
+        record(rule);
+        if (yytext[0] == '%') {
+            yy_delete_buffer(yy_current_buffer());
+        } else if (yytext[0] != '#') {
+            return;
+        }
+        for (int c = take(); c != -1; c = take()) {
+            std::fprintf(stderr, "%d@%d ", c, static_cast<int>(yylineno));
+            if (c == '!') {
+                break;
+            }
+        }
+        std::fputc('\n', stderr);
+    }
+
+    static constexpr auto rules = tablescan::rule_actions(read_on, read_on);
+};
+
+TEST(Differential, CharacterInput)
+{
+    std::vector<std::string> inputs = common_inputs;
+    inputs.insert(inputs.end(), {"#", "#!", "ab#c\nd\n!e", std::string("#\0\0!x", 6), "x%yz",
+                                 "#" + std::string(9000, 'q') + "\n!"});
+    for (const std::uint32_t seed : {1u, 2u}) {
+        inputs.push_back(random_input({"#", "!", "\n", nul, "ab", " ", "\xff", "%"}, seed, 30000));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
+        const embedding::outcome fast = run<character_reader<false>>(loop::fast, inputs[i]);
+        const embedding::outcome reference =
+            run<character_reader<true>>(loop::reference, inputs[i]);
+        EXPECT_EQ(fast.status, reference.status);
+        EXPECT_TRUE(fast.err == reference.err)
+            << "records differ " << first_difference(fast.err, reference.err);
+        EXPECT_TRUE(fast.out == reference.out)
+            << "output differs " << first_difference(fast.out, reference.out);
+    }
 }
 
 template <class T, std::size_t K>
