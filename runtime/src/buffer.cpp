@@ -144,6 +144,8 @@ TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
 
 }  // namespace tablescan::detail
 
+#ifndef YY_OBJECT_INSTANTIATIONS
+
 extern "C" {
 
 yy_buffer_state *yy_create_buffer(FILE *stream, int32_t size)
@@ -176,3 +178,5 @@ void yy_enter_scanner(void)
     tablescan::detail::enter_scanner(tablescan::process_wide{});
 }
 }
+
+#endif

@@ -177,6 +177,8 @@ TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
 
 }  // namespace tablescan::detail
 
+#ifndef YY_OBJECT_INSTANTIATIONS
+
 extern "C" {
 
 void yyensure_buffer_stack(void)
@@ -204,3 +206,5 @@ void yy_delete_buffer(yy_buffer_state *buffer)
     tablescan::detail::delete_buffer(tablescan::process_wide{}, buffer);
 }
 }
+
+#endif

@@ -124,6 +124,8 @@ TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
 
 }  // namespace tablescan::detail
 
+#ifndef YY_OBJECT_INSTANTIATIONS
+
 extern "C" {
 
 yy_buffer_state *yy_scan_buffer(char *base, uint32_t size)
@@ -141,3 +143,5 @@ yy_buffer_state *yy_scan_string(const char *str)
     return tablescan::detail::scan_string(tablescan::process_wide{}, str);
 }
 }
+
+#endif

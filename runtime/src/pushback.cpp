@@ -53,7 +53,11 @@ TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
 
 }  // namespace tablescan::detail
 
+#ifndef YY_OBJECT_INSTANTIATIONS
+
 extern "C" void yyunput(int32_t c, char *token_start)
 {
     tablescan::detail::unput(tablescan::process_wide{}, c, token_start);
 }
+
+#endif

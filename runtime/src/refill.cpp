@@ -159,7 +159,11 @@ TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
 
 }  // namespace tablescan::detail
 
+#ifndef YY_OBJECT_INSTANTIATIONS
+
 extern "C" int32_t yy_get_next_buffer(int retry_interrupted)
 {
     return tablescan::detail::get_next_buffer(tablescan::process_wide{}, retry_interrupted != 0);
 }
+
+#endif

@@ -31,6 +31,8 @@ TABLESCAN_FOR_EACH_STATE_ACCESS(TABLESCAN_INSTANTIATE)
 
 }  // namespace tablescan::detail
 
+#ifndef YY_OBJECT_INSTANTIATIONS
+
 namespace {
 
 int yy_init_globals()
@@ -63,3 +65,5 @@ extern "C" int yylex_destroy(void)
     yyfree(yy_condition_stack);
     return yy_init_globals();
 }
+
+#endif

@@ -1,0 +1,3 @@
+// The operations of teardown.cpp instantiated for scanner objects (see instantiations.hpp).
+#define YY_OBJECT_INSTANTIATIONS
+#include "teardown.cpp"
