@@ -28,6 +28,13 @@ namespace detail {
 // The default length cap of a scanner object's token text, kept text and input() bytes.
 inline constexpr std::int64_t default_length_cap = std::int64_t{1} << 30;
 
+// A line and a column (in bytes), from 1. One value, so that the token set-up copies both at
+// once.
+struct text_position {
+    int32_t line = 1;
+    int32_t column = 1;
+};
+
 // Every variable of one scanner, as the process-wide scanner keeps them in the named variables
 // of scanner.h and internal.h, and what an object has beyond them.
 struct object_record {
@@ -36,10 +43,10 @@ struct object_record {
     int32_t leng = 0;                      // length of text, kept text included
     FILE *in = nullptr;                    // the stream that refills of stream buffers read
     FILE *out = nullptr;                   // where echo writes
-    int32_t lineno = 1;                    // line of the scan position, from 1
-    int32_t column = 1;                    // column (bytes) of the scan position, from 1
-    int32_t token_line = 1;                // line of the current token's first byte
-    int32_t token_column = 1;              // column of the current token's first byte
+    text_position position;                // of the scan position
+    text_position token_position;          // of the current match's first byte
+    int32_t kept_line = 1;                 // line of the kept text's first byte, if any
+    int32_t kept_column = 1;               // column of the kept text's first byte
     char *text_ptr = nullptr;              // start of the current token inside the current buffer
     char *c_buf_p = nullptr;               // scan position inside the current buffer
     char hold_char = 0;                    // the byte that the 0 after the token displaced
@@ -70,6 +77,16 @@ struct object_record {
     int32_t error_column = 0;
 };
 
+// The position of the current token's first byte: that of its kept text when it has some.
+inline int32_t text_line(const object_record &r)
+{
+    return r.prev_more_offset != 0 ? r.kept_line : r.token_position.line;
+}
+inline int32_t text_column(const object_record &r)
+{
+    return r.prev_more_offset != 0 ? r.kept_column : r.token_position.column;
+}
+
 // Throws scan_error with the message and the record's position, or, where the object's entry
 // has set a place to leave to (builds without exceptions), records the error and leaves there.
 [[noreturn]] void fail_object(object_record &r, const char *message);
@@ -88,6 +105,11 @@ void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
 // Frees every buffer, the stacks and the text, and makes the record as new but for its output,
 // length cap and place to leave to.
 void reset_record(object_record &r) noexcept;
+
+// The steps of the buffer operations that the token loop calls out of line, over the record.
+void object_enter_scanner(object_record *r);
+int32_t object_get_next_buffer(object_record *r, bool retry_interrupted);
+void object_restart(object_record *r, FILE *stream);
 
 // The state access of an object: its members are the record's.
 class object_access {
@@ -110,10 +132,10 @@ class object_access {
     int32_t text_capacity() const { return r_->text_capacity; }
     FILE *&in() const { return r_->in; }
     FILE *&out() const { return r_->out; }
-    int32_t &lineno() const { return r_->lineno; }
-    int32_t &column() const { return r_->column; }
-    int32_t &token_line() const { return r_->token_line; }
-    int32_t &token_column() const { return r_->token_column; }
+    int32_t &lineno() const { return r_->position.line; }
+    int32_t &column() const { return r_->position.column; }
+    // The current match starts at the scan position.
+    void mark_token_start() const { r_->token_position = r_->position; }
     char *&text_ptr() const { return r_->text_ptr; }
     char *&c_buf_p() const { return r_->c_buf_p; }
     char &hold_char() const { return r_->hold_char; }
@@ -135,9 +157,15 @@ class object_access {
     }
     int32_t state_stack_entries() const { return r_->state_stack_entries; }
 
-    void enter_scanner() const;
-    int32_t get_next_buffer(bool retry_interrupted) const;
-    void restart(FILE *stream) const;
+    // Out of line through the record, not the access, so that the token loop's access keeps
+    // no address: its record pointer then stays in a register, and what the loop stores in
+    // the record is known when it reads it again.
+    void enter_scanner() const { object_enter_scanner(r_); }
+    int32_t get_next_buffer(bool retry_interrupted) const
+    {
+        return object_get_next_buffer(r_, retry_interrupted);
+    }
+    void restart(FILE *stream) const { object_restart(r_, stream); }
     // The input of an object has ended for good unless it was switched or restarted meanwhile.
     int wrap() const { return r_->end_after_input ? 1 : 0; }
     [[noreturn]] void fail(const char *message) const { fail_object(*r_, message); }

@@ -81,7 +81,13 @@ class scan_context {
     // Writes the token to the output (yy_echo).
     void echo() const { tablescan::echo(access()); }
     // Keeps the token's text as the start of the next token's text (yy_keep_text).
-    void keep_text() const { r_->more_offset = yy_strlen(r_->text); }
+    void keep_text() const
+    {
+        // The next token starts where this one's text does.
+        r_->kept_line = detail::text_line(*r_);
+        r_->kept_column = detail::text_column(*r_);
+        r_->more_offset = yy_strlen(r_->text);
+    }
     // Pushes byte c back in front of the scan position (yyunput).
     void unput(int c) const
     {
@@ -90,12 +96,12 @@ class scan_context {
             // The column of the byte after a newline pushed back: counted back to the newline
             // before it, as far as the buffer holds.
             const char *const chars = access().current_buffer()->chars;
-            r_->column = 1;
+            r_->position.column = 1;
             for (const char *p = r_->c_buf_p; p > chars && p[-1] != '\n'; --p) {
-                ++r_->column;
+                ++r_->position.column;
             }
-        } else if (r_->column > 1) {
-            --r_->column;
+        } else if (r_->position.column > 1) {
+            --r_->position.column;
         }
     }
     // Takes the next byte past the automaton: 0 to 255, or the definition's end value.
@@ -110,9 +116,9 @@ class scan_context {
             r_->hold_char = cp[1];
             r_->c_buf_p = cp + 1;
             if (held == '\n') {
-                ++r_->lineno;
+                ++r_->position.line;
             }
-            r_->column = held == '\n' ? 1 : r_->column + 1;
+            r_->position.column = held == '\n' ? 1 : r_->position.column + 1;
             return static_cast<unsigned char>(held);
         }
 #endif
@@ -124,23 +130,23 @@ class scan_context {
     // The position of the current token's first byte, and of the scan position.
     int32_t token_line() const
     {
-        return r_->token_line;
+        return detail::text_line(*r_);
     }
     int32_t token_column() const
     {
-        return r_->token_column;
+        return detail::text_column(*r_);
     }
     int32_t line() const
     {
-        return r_->lineno;
+        return r_->position.line;
     }
     int32_t column() const
     {
-        return r_->column;
+        return r_->position.column;
     }
     void set_line(int32_t line) const
     {
-        r_->lineno = line;
+        r_->position.line = line;
     }
 
     FILE *in() const
@@ -234,12 +240,13 @@ inline void scan_context::less(int32_t n) const
     *r_->c_buf_p = '\0';
     r_->leng = r_->prev_more_offset + n;
     r_->text[r_->leng] = '\0';
-    int32_t line = r_->token_line;
+    int32_t line = detail::text_line(*r_);
     for (int32_t i = 0; i < r_->leng; ++i) {
         line += r_->text[i] == '\n';
     }
-    r_->lineno = line;
-    r_->column = detail::column_after(r_->token_column, r_->text, r_->text + r_->leng);
+    r_->position.line = line;
+    r_->position.column =
+        detail::column_after(detail::text_column(*r_), r_->text, r_->text + r_->leng);
 }
 
 inline yy_buffer_state *scan_context::scan_bytes(std::string_view bytes) const
@@ -367,19 +374,23 @@ class scanner {
     // The next token, every rule's, without running actions; rule 0 at the end of the input.
     token next()
     {
-        const int32_t line = r_->lineno;
-        const int32_t column = r_->column;
         const int rule = detail::run_scan(*r_, [this] {
             return detail::object_loop<detail::pull_definition<Definition>>(r_.get());
         });
         if (rule == 0) {
-            return {0, {}, r_->lineno, r_->column, r_->lineno, r_->column};
+            return {0,
+                    {},
+                    r_->position.line,
+                    r_->position.column,
+                    r_->position.line,
+                    r_->position.column};
         }
-        (void)line;
-        (void)column;
-        return {rule,           {r_->text, static_cast<std::size_t>(r_->leng)},
-                r_->token_line, r_->token_column,
-                r_->lineno,     r_->column};
+        return {rule,
+                {r_->text, static_cast<std::size_t>(r_->leng)},
+                r_->token_position.line,
+                r_->token_position.column,
+                r_->position.line,
+                r_->position.column};
     }
 
     // Scans with the definition's actions until one returns a value, which scan returns; 0 at
@@ -424,8 +435,8 @@ class scanner {
     int32_t error_line() const { return r_->error_line; }
     int32_t error_column() const { return r_->error_column; }
 
-    int32_t line() const { return r_->lineno; }
-    int32_t column() const { return r_->column; }
+    int32_t line() const { return r_->position.line; }
+    int32_t column() const { return r_->position.column; }
 
   private:
     struct output_to {
