@@ -174,6 +174,9 @@ void reset_record(object_record &r) noexcept
     fresh.out = r.out;
     fresh.length_cap = r.length_cap;
     fresh.leave = r.leave;
+    fresh.retry_interrupted_reads = r.retry_interrupted_reads;
+    fresh.input_end = r.input_end;
+    fresh.code_point_columns = r.code_point_columns;
     r = std::move(fresh);
 }
 

@@ -69,6 +69,7 @@ struct object_record {
     bool end_after_input = true;                   // no more input once the input has ended
     bool retry_interrupted_reads = true;           // the definition's runtime variant
     int input_end = -1;
+    bool code_point_columns = false;         // columns counted in UTF-8 code points, not bytes
     std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
     std::jmp_buf *leave = nullptr;           // without exceptions: where a failure leaves to
     bool failed = false;                     // a failure ended the last scan
@@ -103,7 +104,7 @@ int32_t read_through(object_record &r, char *destination, int32_t amount, bool r
 void note_made(object_record &r, yy_buffer_state *buffer);
 void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
 // Frees every buffer, the stacks and the text, and makes the record as new but for its output,
-// length cap and place to leave to.
+// length cap, place to leave to and what its definition chose.
 void reset_record(object_record &r) noexcept;
 
 // The steps of the buffer operations that the token loop calls out of line, over the record.
@@ -173,6 +174,14 @@ class object_access {
 
   private:
     object_record *r_;
+};
+
+// The state access of an object whose columns are counted in UTF-8 code points.
+class code_point_access : public object_access {
+  public:
+    static constexpr bool columns_in_code_points = true;
+
+    using object_access::object_access;
 };
 
 }  // namespace detail

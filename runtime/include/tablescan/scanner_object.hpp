@@ -7,7 +7,8 @@
 //           [](tablescan::scan_context &s) { ... },              given the object's context
 //           ...);
 //       static constexpr tablescan::runtime_variant variant = ...;   optional
-//   };
+//       static constexpr bool columns_in_code_points = true;   optional: columns count UTF-8
+//   };                                                code points, not bytes
 //
 //   tablescan::scanner<config_scanner> s(file);       or a descriptor, bytes, a read function
 //   while (const tablescan::token t = s.next()) {     pull: every token, no action runs
@@ -33,10 +34,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "buffer_operations.hpp"
 #include "character_input.hpp"
+#include "columns.hpp"
 #include "object_state.hpp"
 #include "output.hpp"
 #include "scan_error.hpp"
@@ -46,7 +49,8 @@
 namespace tablescan {
 
 // A token as next() returns it: its rule, its text (valid until the next scan of the object),
-// and the line and column (in bytes, from 1) of its first byte and of the byte after its last.
+// and the line and column (from 1; in bytes, or in code points where the definition asks) of
+// its first byte and of the byte after its last.
 // Rule 0: the end of the input.
 struct token {
     int rule = 0;
@@ -62,9 +66,18 @@ struct token {
 namespace detail {
 
 // input() of an object when the held byte is 0.
-[[gnu::noinline]] inline int object_plain_input(object_access st)
+[[gnu::noinline]] inline int object_plain_input(object_record *r)
 {
-    return plain_input_with(st, st.record().retry_interrupted_reads, st.record().input_end);
+    if (r->code_point_columns) {
+        return plain_input_with(code_point_access(r), r->retry_interrupted_reads, r->input_end);
+    }
+    return plain_input_with(object_access(r), r->retry_interrupted_reads, r->input_end);
+}
+
+// The columns that byte takes in an object.
+inline int32_t object_width_of(const object_record &r, int c)
+{
+    return r.code_point_columns ? width_of<true>(static_cast<char>(c)) : 1;
 }
 
 }  // namespace detail
@@ -98,16 +111,15 @@ class scan_context {
             const char *const chars = access().current_buffer()->chars;
             r_->position.column = 1;
             for (const char *p = r_->c_buf_p; p > chars && p[-1] != '\n'; --p) {
-                ++r_->position.column;
+                r_->position.column += detail::object_width_of(*r_, p[-1]);
             }
         } else if (r_->position.column > 1) {
-            --r_->position.column;
+            r_->position.column -= detail::object_width_of(*r_, c);
         }
     }
     // Takes the next byte past the automaton: 0 to 255, or the definition's end value.
     int input() const
     {
-        const detail::object_access st = access();
 #if !defined(TABLESCAN_REFERENCE_LOOP)
         char *const cp = r_->c_buf_p;
         if (cp != nullptr && r_->state_buf != nullptr && r_->hold_char != '\0') [[likely]] {
@@ -118,11 +130,12 @@ class scan_context {
             if (held == '\n') {
                 ++r_->position.line;
             }
-            r_->position.column = held == '\n' ? 1 : r_->position.column + 1;
+            r_->position.column =
+                held == '\n' ? 1 : r_->position.column + detail::object_width_of(*r_, held);
             return static_cast<unsigned char>(held);
         }
 #endif
-        return detail::object_plain_input(st);
+        return detail::object_plain_input(r_);
     }
     // Gives back all but the first n bytes of the token's own text (behind any kept text): the
     // next scan starts with them again, and the position is as after the first n bytes.
@@ -245,8 +258,9 @@ inline void scan_context::less(int32_t n) const
         line += r_->text[i] == '\n';
     }
     r_->position.line = line;
-    r_->position.column =
-        detail::column_after(detail::text_column(*r_), r_->text, r_->text + r_->leng);
+    const auto after =
+        r_->code_point_columns ? detail::column_after<true> : detail::column_after<false>;
+    r_->position.column = after(detail::text_column(*r_), r_->text, r_->text + r_->leng);
 }
 
 inline yy_buffer_state *scan_context::scan_bytes(std::string_view bytes) const
@@ -288,15 +302,21 @@ struct pull_definition {
 
 // The token loop over an object: the fast one, or the reference loop in a build with
 // TABLESCAN_REFERENCE_LOOP defined, as lex chooses for the process-wide scanner.
-template <scanner_definition S>
+template <scanner_definition S, class Access>
 int object_loop(object_record *r)
 {
 #if defined(TABLESCAN_REFERENCE_LOOP)
-    return reference_loop<S>(object_access(r));
+    return reference_loop<S>(Access(r));
 #else
-    return fast_loop<S>(object_access(r));
+    return fast_loop<S>(Access(r));
 #endif
 }
+
+// The access of an object of Definition: columns in code points when it sets
+// columns_in_code_points, in bytes otherwise.
+template <class Definition>
+using access_of =
+    std::conditional_t<counts_code_points<Definition>(), code_point_access, object_access>;
 
 // The entry of a scan: runs it, or, in a build without exceptions, runs it with a place to
 // leave to, and returns 0 when it failed.
@@ -375,7 +395,8 @@ class scanner {
     token next()
     {
         const int rule = detail::run_scan(*r_, [this] {
-            return detail::object_loop<detail::pull_definition<Definition>>(r_.get());
+            return detail::object_loop<detail::pull_definition<Definition>,
+                                       detail::access_of<Definition>>(r_.get());
         });
         if (rule == 0) {
             return {0,
@@ -399,7 +420,8 @@ class scanner {
     int scan() requires requires { Definition::rules; }
     {
         return detail::run_scan(*r_, [this] {
-            const int result = detail::object_loop<detail::push_definition<Definition>>(r_.get());
+            const int result = detail::object_loop<detail::push_definition<Definition>,
+                                                   detail::access_of<Definition>>(r_.get());
             detail::check_output(*r_, result == 0);
             return result;
         });
@@ -449,6 +471,7 @@ class scanner {
         r_->out = out;
         r_->retry_interrupted_reads = detail::object_variant<Definition>().retry_interrupted_reads;
         r_->input_end = detail::object_variant<Definition>().input_end;
+        r_->code_point_columns = detail::counts_code_points<Definition>();
     }
 
     // Frees what the record holds with it, whether the object is destroyed or assigned to.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "columns.hpp"
 #include "dense_automaton.hpp"
 #include "internal.h"
 #include "state_access.hpp"
@@ -78,17 +79,6 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
         lines += text[i] == '\n';
     }
     return lines;
-}
-
-// The column (in bytes, from 1) after the bytes from begin to end, which started at column.
-inline int32_t column_after(int32_t column, const char *begin, const char *end)
-{
-    for (const char *p = end; p > begin; --p) {
-        if (p[-1] == '\n') {
-            return static_cast<int32_t>(end - p) + 1;
-        }
-    }
-    return column + static_cast<int32_t>(end - begin);
 }
 
 // Whether the action is a rule whose text can hold a newline.
@@ -286,7 +276,7 @@ template <set_up_paths P, table_set T, class St>
                     st.column() = 1;
                     st.lineno() += lines() ? 1 : 0;
                 } else {
-                    ++st.column();
+                    st.column() += width_of<counts_code_points<St>()>(*bp);
                 }
                 return held;
             }
@@ -314,8 +304,10 @@ template <set_up_paths P, table_set T, class St>
     if constexpr (St::tracks_columns && !P.echoed && !P.one_byte_rule) {
         // The column after the token: counted from its last newline when it holds one.
         if (P.rule || m.action != end_of_buffer_action<T>) {
-            st.column() = st.lineno() != line_before ? column_after(st.column(), bp, cp)
-                                                     : st.column() + static_cast<int32_t>(length);
+            constexpr bool code_points = counts_code_points<St>();
+            st.column() = st.lineno() != line_before
+                              ? column_after<code_points>(st.column(), bp, cp)
+                              : st.column() + width_of<code_points>(bp, cp);
         }
     }
     return held;
