@@ -84,6 +84,28 @@ TEST(push, kept_text_gives_the_token_its_position)
     EXPECT_EQ(s.scan(), 0);
 }
 
+// A name's action reads past the end of the input: input() gives the definition's end value,
+// before and after a reset onto new input.
+struct reading_past_the_end {
+    using tables = objects_test::tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr auto rules = tablescan::rule_actions(
+        [](tablescan::scan_context &s) {
+            while (s.input() > 0) {
+            }
+            return 100 + s.input();
+        },
+        [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {});
+};
+
+TEST(push, a_reset_keeps_the_definitions_end_value)
+{
+    tablescan::scanner<reading_past_the_end> s{std::string_view("ab cd")};
+    EXPECT_EQ(s.scan(), 100);
+    s.reset(std::string_view("ef"));
+    EXPECT_EQ(s.scan(), 100);
+}
+
 // Two definitions, two objects each, interleaved: each keeps its own lines and columns.
 struct echoing {
     using tables = objects_test::tables;
