@@ -13,8 +13,10 @@
 // the line of the input on which the token starts; a splice directly before a token counts as its
 // start. TEXT is the token as scanned, its splices removed and its line ends newlines, with a
 // backslash written \\, a newline \n, a tab \t, any other byte below 0x20 and the byte 0x7f as \xHH
-// (two lower-case hex digits), and every other byte, UTF-8 included, as it is. A byte no rule takes
-// is the kind "unexpected". Tokens may be of any length.
+// (two lower-case hex digits), and every other byte, UTF-8 included, as it is. Identifiers are
+// C23's: XID_Start or _ first, then XID_Continue, in UTF-8 or as universal character names. A
+// character from U+0080 on that no rule takes is an other_character, a byte no rule takes (no
+// well-formed UTF-8) the kind "unexpected". Tokens may be of any length.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,13 +24,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "c_tokens.hpp"
 #include "source_text.hpp"
 #include "tablescan/buffer.h"
+#include "tablescan/give_back.hpp"
 #include "tablescan/scanner.h"
 #include "tablescan/token_loop.hpp"
+#include "universal_names.hpp"
 
 namespace {
 
@@ -61,8 +66,13 @@ int32_t token_start_line = 1;
 
 std::size_t bytes_read = 0;  // of the input, for --count
 
+// The kind a token of rule is listed and counted as. An extended identifier that is one still
+// after checked_token has a $ in it.
 const char *kind(int rule)
 {
+    if (rule == c_tokens::extended_identifier) {
+        return "dollar_identifier";
+    }
     return rule == c_tokens::num_rules ? "unexpected"
                                        : c_tokens::yy_rule_name[static_cast<std::size_t>(rule)];
 }
@@ -119,6 +129,51 @@ void take_token(const char *start, std::size_t length, int rule, int32_t text_li
     std::putchar('\n');
 }
 
+// The longest match at start, before end, on the scanner's own tables, however long: the token
+// loop's walk without its state stack, from the start state, to the state that carries the jam
+// base, remembering the last state that accepts. Returns its length and rule.
+std::pair<std::size_t, int> longest_match(const char *start, const char *end)
+{
+    using T = c_tokens;
+    int state = 1;
+    std::pair<std::size_t, int> match{0, 0};
+    for (const char *p = start; p < end;) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        state = tablescan::transition<T>(state, byte == 0 ? T::nul_class : T::yy_ec[byte]);
+        if (const int action = tablescan::first_action<T>(state); action != 0) {
+            match = {static_cast<std::size_t>(p - start), action};
+        }
+        if (T::yy_base[static_cast<std::size_t>(state)] == T::jam_base) {
+            break;
+        }
+    }
+    return match;
+}
+
+// The token that C23 takes of the match [text, text + length) of rule, its length and rule. An
+// extended identifier or a preprocessing number ends before its first universal character name
+// that C23 does not take there; what is left of it is the token of the rule that takes it whole
+// (a keyword, a constant, an identifier), and such a name first in an identifier is a token of
+// its own, an other_character. An extended identifier without a $ in it is an identifier.
+std::pair<std::size_t, int> checked_token(const char *text, std::size_t length, int rule)
+{
+    if (rule != c_tokens::extended_identifier && rule != c_tokens::pp_number) {
+        return {length, rule};
+    }
+    const std::size_t taken =
+        c_source::taken_by_c23(text, length, rule == c_tokens::extended_identifier);
+    if (taken == 0) {
+        return {c_source::universal_name_length(text), c_tokens::other_character};
+    }
+    if (taken < length) {
+        std::tie(length, rule) = longest_match(text, text + taken);
+    }
+    if (rule == c_tokens::extended_identifier && std::memchr(text, '$', length) == nullptr) {
+        rule = c_tokens::identifier;
+    }
+    return {length, rule};
+}
+
 struct c_scanner {
     using tables = c_tokens;
     // input() is not used and no stream is read: the scanner reads the text from memory.
@@ -132,6 +187,17 @@ struct c_scanner {
         if (rule == c_tokens::unterminated_comment && !input_ends) {
             carried = true;
             return 0;
+        }
+        // Tested here, so that the other tokens, nearly all, make no call; the two rules are
+        // neighbours, so the test is one compare.
+        static_assert(c_tokens::pp_number == c_tokens::extended_identifier + 1);
+        if (rule == c_tokens::extended_identifier || rule == c_tokens::pp_number) {
+            const auto [length, checked] =
+                checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
+            if (length < static_cast<std::size_t>(yyleng)) {
+                tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
+            }
+            rule = checked;
         }
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
@@ -162,27 +228,6 @@ void leave_on_long_token(const char *message)
     }
 }
 
-// The longest match at start, before end, on the scanner's own tables, however long: the token
-// loop's walk without its state stack, from the start state, to the state that carries the jam
-// base, remembering the last state that accepts. Returns its length and rule.
-std::pair<std::size_t, int> longest_match(const char *start, const char *end)
-{
-    using T = c_tokens;
-    int state = 1;
-    std::pair<std::size_t, int> match{0, 0};
-    for (const char *p = start; p < end;) {
-        const auto byte = static_cast<unsigned char>(*p++);
-        state = tablescan::transition<T>(state, byte == 0 ? T::nul_class : T::yy_ec[byte]);
-        if (const int action = tablescan::first_action<T>(state); action != 0) {
-            match = {static_cast<std::size_t>(p - start), action};
-        }
-        if (T::yy_base[static_cast<std::size_t>(state)] == T::jam_base) {
-            break;
-        }
-    }
-    return match;
-}
-
 // Scans the window's text from from up to its cut, from line line of the text, in a copy.
 // A token too long for the token text is taken by longest_match instead, and the scan starts
 // again after it. Stops early when a block comment runs past the cut (carried). Leaves
@@ -209,11 +254,12 @@ void scan_window(char *from, int32_t line)
         } catch (const long_token &) {
         }
         yylex_destroy();
-        const auto [length, rule] = longest_match(token_start, end);
-        if (rule == c_tokens::unterminated_comment && !input_ends) {
+        const auto [matched, matched_rule] = longest_match(token_start, end);
+        if (matched_rule == c_tokens::unterminated_comment && !input_ends) {
             carried = true;
             break;
         }
+        const auto [length, rule] = checked_token(token_start, matched, matched_rule);
         take_token(token_start, length, rule, token_start_line);
         from = token_start + length;
         line = token_start_line + newlines(token_start, length);

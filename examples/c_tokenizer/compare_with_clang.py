@@ -10,8 +10,8 @@ For each file (a folder stands for every *.h under it, or with --every-file ever
 tokens: the same kind, the same text and the same line. clang's whitespace tokens are left out,
 as c_tokenize leaves out blanks and newlines; its block comments are compared with their splices
 removed and their line ends made newlines, as c_tokenize prints every token. Kinds are compared
-through the table below; c_tokenize's unterminated and empty forms and unexpected bytes are
-clang's "unknown". Files with the same bytes are compared once.
+through the table below; c_tokenize's unterminated and empty forms, other characters and
+unexpected bytes are clang's "unknown". Files with the same bytes are compared once.
 
 Prints one line for each file that differs, with its first difference (--details N: up to N
 differences of each), and a summary; exits with 0 when every file agrees, 1 when one differs, 2
@@ -45,8 +45,8 @@ PUNCTUATORS = {
 }
 NUMBERS = {"decimal_integer", "octal_integer", "hex_integer", "binary_integer",
            "decimal_floating", "hex_floating", "pp_number"}
-UNKNOWN = {"unexpected", "unterminated_character", "empty_character", "unterminated_string",
-           "unterminated_comment"}
+UNKNOWN = {"unexpected", "other_character", "unterminated_character", "empty_character",
+           "unterminated_string", "unterminated_comment"}
 PREFIXES = {b"u8": "utf8_", b"u": "utf16_", b"U": "utf32_", b"L": "wide_", b"": ""}
 
 

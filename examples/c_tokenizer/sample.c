@@ -9,7 +9,7 @@ static const unsigned long long big = 0x1Full + 017u + 42LL + 0b1010wb + 1'000'0
 double d = 1.5e-3 + .5f + 6. + 0x1.8p+1 + 1e10L;
 char c = '\n', q = '\'', w = L'x', *s = u8"a \"quoted\" string\\";
 _Bool ok = true && !false || nullptr == 0;
-int café = 2, \u00e9t\U0001F600 = 3; // UTF-8 and universal character names
+int café = 2, \u00e9t\U0001D400 = 3; // UTF-8 and universal character names
 #if VERSION > 2.1.5 || 0x1e+1 || 123abc
 #endif
 long spl\

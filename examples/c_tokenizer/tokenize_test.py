@@ -78,12 +78,46 @@ CASES = [
      listing((1, "block_comment", b"/* a\\nb */"), (2, "unterminated_string", b'"open'),
              (3, "identifier", b"x")), True),
     # Identifiers.
-    ("identifiers of UTF-8 letters and universal character names, and with $",
-     "café \\u00e9t x\\U0001F600y €uro $x a$ in$t\n".encode(),
-     listing((1, "identifier", "café".encode()), (1, "identifier", b"\\\\u00e9t"),
-             (1, "identifier", b"x\\\\U0001F600y"), (1, "identifier", "€uro".encode()),
+    ("identifiers of XID_Start and XID_Continue characters, in UTF-8 and as universal "
+     "character names, and with $",
+     "café Ελλάδα 日本語 ǅx _é a\u0301b x· ª Ⅰ 々 ℘ \\u00e9t x\\U0001D400y a\\u0301 \\u3005x "
+     "$x a$ in$t é$\\u00e9\n".encode(),
+     listing(*[(1, "identifier", t.encode()) for t in
+               ["café", "Ελλάδα", "日本語", "ǅx", "_é", "a\u0301b", "x·", "ª", "Ⅰ", "々", "℘"]],
+             (1, "identifier", b"\\\\u00e9t"), (1, "identifier", b"x\\\\U0001D400y"),
+             (1, "identifier", b"a\\\\u0301"), (1, "identifier", b"\\\\u3005x"),
              (1, "dollar_identifier", b"$x"), (1, "dollar_identifier", b"a$"),
-             (1, "dollar_identifier", b"in$t")), True),
+             (1, "dollar_identifier", b"in$t"),
+             (1, "dollar_identifier", "é$".encode() + b"\\\\u00e9")), True),
+    ("a character that can start no identifier is a token of its own, in UTF-8 or as a "
+     "universal character name", "\u0301z ×b \u00a0y \\u0301a \\u00d7b\n".encode(),
+     listing((1, "other_character", "\u0301".encode()), (1, "identifier", b"z"),
+             (1, "other_character", "×".encode()), (1, "identifier", b"b"),
+             (1, "other_character", "\u00a0".encode()), (1, "identifier", b"y"),
+             (1, "other_character", b"\\\\u0301"), (1, "identifier", b"a"),
+             (1, "other_character", b"\\\\u00d7"), (1, "identifier", b"b")), True),
+    # clang 14 takes C11's identifier characters in C, not XID's: more of them first, and every
+    # character after the first.
+    ("a character of C11's identifier ranges that is no XID_Start starts no identifier",
+     "€uro ·x ٠x 😀 \\U0001F600\n".encode(),
+     listing((1, "other_character", "€".encode()), (1, "identifier", b"uro"),
+             (1, "other_character", "·".encode()), (1, "identifier", b"x"),
+             (1, "other_character", "٠".encode()), (1, "identifier", b"x"),
+             (1, "other_character", "😀".encode()), (1, "other_character", b"\\\\U0001F600")),
+     False),
+    ("a character that is no XID_Continue ends an identifier", "a×b x€ x\u200cy\n".encode(),
+     listing((1, "identifier", b"a"), (1, "other_character", "×".encode()),
+             (1, "identifier", b"b"), (1, "identifier", b"x"),
+             (1, "other_character", "€".encode()), (1, "identifier", b"x"),
+             (1, "other_character", "\u200c".encode()), (1, "identifier", b"y")), False),
+    ("a universal character name that is no XID_Continue ends an identifier or a number, and "
+     "what is left of it is a keyword or a constant as it may be",
+     b"a\\u00d7b int\\u00d7 x$\\U0001F600 1\\u00d7 1\\u00e9\n",
+     listing((1, "identifier", b"a"), (1, "other_character", b"\\\\u00d7"),
+             (1, "identifier", b"b"), (1, "kw_int", b"int"),
+             (1, "other_character", b"\\\\u00d7"), (1, "dollar_identifier", b"x$"),
+             (1, "other_character", b"\\\\U0001F600"), (1, "decimal_integer", b"1"),
+             (1, "other_character", b"\\\\u00d7"), (1, "pp_number", b"1\\\\u00e9")), False),
     ("bytes that are no well-formed UTF-8 are unexpected, one by one",
      b"a\xffb \xed\xa0\x80 \xc0\xaf \xe2\x82\n",
      listing((1, "identifier", b"a"), (1, "unexpected", b"\xff"), (1, "identifier", b"b"),
@@ -97,9 +131,6 @@ CASES = [
              (1, "identifier", b"U00110000")), False),
     ("a UTF-8 character constant", b"u8'a'\n",
      listing((1, "character_constant", b"u8'a'")), False),
-    ("a no-break space and a combining mark are identifier bytes",
-     "\u00a0y \u0301z\n".encode(),
-     listing((1, "identifier", "\u00a0y".encode()), (1, "identifier", "\u0301z".encode())), False),
     ("a delimited universal character name is no identifier", b"\\u{e9}\n",
      listing((1, "unexpected", b"\\\\"), (1, "identifier", b"u"), (1, "left_brace", b"{"),
              (1, "identifier", b"e9"), (1, "right_brace", b"}")), False),
@@ -161,6 +192,11 @@ def long_cases():
                       listing((1, "identifier", b"a"), (1, kind, shown),
                               (1 + lines, "identifier", b"b"), (2 + lines, "identifier", b"c")),
                       True))
+    cases.append(("long extended identifier, cut before a universal character name",
+                  b"$" + x + b"\\u00e9" + x + b"\\u00d7 b\n",
+                  listing((1, "dollar_identifier", b"$" + x + b"\\\\u00e9" + x),
+                          (1, "other_character", b"\\\\u00d7"), (1, "identifier", b"b")),
+                  False))
     cases.append(("long blanks", b"a" + b" " * LONG + b"b\n",
                   listing((1, "identifier", b"a"), (1, "identifier", b"b")), True))
     cases.append(("long tokens in a row, at the start, with a splice, and at the end",

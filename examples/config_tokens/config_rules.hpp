@@ -1,33 +1,35 @@
-// The config tokenizer's rules for the compile-time route: the same patterns as
-// config_tokens.rules, compiled into a table set by tablescan::rule_tables when this is compiled.
-// The rule numbers are written out here; the build step derives them from the rule names.
+// The config tokenizer's rules for the compile-time route: the same rules as
+// config_tokens.rules, by name, compiled into a table set by tablescan::rule_tables when this is
+// compiled. config_tables names each rule's number as the build step's header does, each found
+// by its rule's name, so that the numbers cannot drift from the list.
 #ifndef CONFIG_RULES_HPP
 #define CONFIG_RULES_HPP
 
 #include <array>
-#include <string_view>
 
 #include "tablescan/rules.hpp"
 
 struct config_rules {
-    static constexpr std::array<std::string_view, 7> patterns = {
-        "[A-Za-z_][A-Za-z0-9_]*",   // name
-        "=",                        // equals
-        R"(\"([^\"\\\n]|\\.)*\")",  // string
-        "[0-9]+",                   // integer
-        "#[^\\n]*",                 // comment
-        "[ \\t]+",                  // blanks
-        "\\n",                      // newline
-    };
-    static constexpr int name = 1;
-    static constexpr int equals = 2;
-    static constexpr int string = 3;
-    static constexpr int integer = 4;
-    static constexpr int comment = 5;
-    static constexpr int blanks = 6;
-    static constexpr int newline = 7;
+    static constexpr std::array<tablescan::named_rule, 7> rules = {{
+        {"name", "[A-Za-z_][A-Za-z0-9_]*"},
+        {"equals", "="},
+        {"string", R"(\"([^\"\\\n]|\\.)*\")"},
+        {"integer", "[0-9]+"},
+        {"comment", "#[^\\n]*"},
+        {"blanks", "[ \\t]+"},
+        {"newline", "\\n"},
+    }};
 };
 
-using config_tables = tablescan::rule_tables<config_rules>;
+struct config_tables : tablescan::rule_tables<config_rules> {
+    using base = tablescan::rule_tables<config_rules>;
+    static constexpr int name = base::rule("name");
+    static constexpr int equals = base::rule("equals");
+    static constexpr int string = base::rule("string");
+    static constexpr int integer = base::rule("integer");
+    static constexpr int comment = base::rule("comment");
+    static constexpr int blanks = base::rule("blanks");
+    static constexpr int newline = base::rule("newline");
+};
 
 #endif

@@ -4,5 +4,5 @@
 
 extern "C" int yylex(void)
 {
-    return tablescan::lex<config_scanner<config_rules, config_tables>>();
+    return tablescan::lex<config_scanner<config_tables, config_tables>>();
 }

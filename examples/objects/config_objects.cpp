@@ -51,7 +51,7 @@ int main(int argc, char **argv)
         tablescan::scanner<name_counter> counter{std::string_view("a = b c ! d e")};
         const int stopped_at = counter.scan();
         while (const tablescan::token t = tokens.next()) {
-            if (t.rule != config_rules::blanks && t.rule != config_rules::newline) {
+            if (t.rule != config_tables::blanks && t.rule != config_tables::newline) {
                 std::printf("%d:%d %s %.*s\n", t.line, t.column, kinds[t.rule],
                             static_cast<int>(t.text.size()), t.text.data());
             }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
+#include "number_rows.hpp"
 #include "tablescan/dense_automaton.hpp"
 
 namespace rules_tool {
@@ -117,31 +117,12 @@ dense expand(const compiled_tables &t)
     return d;
 }
 
-template <class Values>
-void write_values(std::ostream &out, const Values &values, std::size_t per_line,
-                  std::string_view indent)
-{
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i % per_line == 0) {
-            out << '\n' << indent;
-        } else {
-            out << ' ';
-        }
-        if constexpr (std::is_same_v<Values, std::vector<bool>>) {
-            out << (values[i] ? "true" : "false");
-        } else {
-            out << values[i];
-        }
-        out << ',';
-    }
-}
-
 // One member's initializer, values 16 a line.
 template <class Values>
 void write_field(std::ostream &out, std::string_view name, const Values &values)
 {
     out << "        ." << name << " = {";
-    write_values(out, values, 16, "            ");
+    write_number_rows(out, values, 16, "            ");
     out << "\n        },\n";
 }
 
@@ -196,7 +177,7 @@ void write_dense_automaton(std::ostream &out, const compiled_tables &tables)
         << "        .next = {{";
     for (std::size_t s = 0; s < d.next.size(); ++s) {
         out << "\n            {{  // " << s;
-        write_values(out, d.next[s], 32, "                ");
+        write_number_rows(out, d.next[s], 32, "                ");
         out << "\n            }},";
     }
     out << "\n        }},\n";

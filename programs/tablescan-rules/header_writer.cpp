@@ -4,6 +4,7 @@
 #include <string>
 
 #include "automaton_writer.hpp"
+#include "number_rows.hpp"
 
 namespace rules_tool {
 namespace {
@@ -45,12 +46,9 @@ template <class Int>
 void write_array(std::ostream &out, std::string_view element, std::string_view name,
                  const std::vector<Int> &values)
 {
-    constexpr std::size_t per_line = 16;
     out << "    static constexpr std::array<" << element << ", " << values.size() << "> " << name
         << " = {";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out << (i % per_line == 0 ? "\n        " : " ") << values[i] << ',';
-    }
+    write_number_rows(out, values, 16, "        ");
     out << (values.empty() ? "};\n" : "\n    };\n");
 }
 

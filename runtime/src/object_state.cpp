@@ -170,6 +170,7 @@ void reset_record(object_record &r) noexcept
         yyfree(buffer);
     }
     yyfree(r.text);
+    yyfree(r.condition_stack);
     object_record fresh;
     fresh.out = r.out;
     fresh.length_cap = r.length_cap;

@@ -26,4 +26,8 @@ int32_t yy_prev_more_offset = 0;
 yy_buffer_state **yy_buffer_stack = nullptr;
 uint32_t yy_buffer_stack_top = 0;
 uint32_t yy_buffer_stack_max = 0;
+
+int32_t *yy_condition_stack = nullptr;
+int32_t yy_condition_stack_depth = 0;
+int32_t yy_condition_stack_max = 0;
 }

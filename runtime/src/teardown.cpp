@@ -49,6 +49,9 @@ int yy_init_globals()
     yyout = nullptr;
     // Text kept by the last scan's actions belongs to that scan: the next one starts with none.
     yy_more_offset = 0;
+    yy_condition_stack = nullptr;
+    yy_condition_stack_depth = 0;
+    yy_condition_stack_max = 0;
     return 0;
 }
 
@@ -57,5 +60,6 @@ int yy_init_globals()
 extern "C" int yylex_destroy(void)
 {
     tablescan::detail::free_scanner(tablescan::process_wide{});
+    yyfree(yy_condition_stack);
     return yy_init_globals();
 }

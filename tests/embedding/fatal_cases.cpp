@@ -105,6 +105,35 @@ void scan_negative_length()
     yy_scan_bytes("x", -1);
 }
 
+void pop_empty_condition_stack()
+{
+    yy_push_condition(1);
+    yy_pop_condition();
+    yy_pop_condition();
+}
+
+void top_of_empty_condition_stack()
+{
+    yy_top_condition();
+}
+
+void begin_negative_condition()
+{
+    yy_begin_condition(-1);
+}
+
+void push_condition_too_large()
+{
+    yy_push_condition(INT32_MAX / 2 + 1);
+}
+
+// The first push allocates the stack.
+void push_condition_failing()
+{
+    failing_allocation = 1;
+    yy_push_condition(1);
+}
+
 constexpr const char *too_large = "token too large, exceeds YYLMAX";
 constexpr const char *in_yylex = "out of dynamic memory in yylex()";
 constexpr const char *in_stack = "out of dynamic memory in yyensure_buffer_stack()";
@@ -140,5 +169,15 @@ extern "C" const fatal_case fatal_cases[] = {
     {"the stack for a copy", in_stack, "", scan_string_failing<3>},
     {"the stack grown for a copy", in_stack, "", scan_second_string_failing_growth},
     {"a negative length", "bad buffer in yy_scan_bytes()", "", scan_negative_length},
+    {"a pop of an empty condition stack", "empty condition stack in yy_pop_condition()", "",
+     pop_empty_condition_stack},
+    {"the top of an empty condition stack", "empty condition stack in yy_top_condition()", "",
+     top_of_empty_condition_stack},
+    {"a negative condition", "bad start condition in yy_begin_condition()", "",
+     begin_negative_condition},
+    {"a condition too large for yy_start", "bad start condition in yy_push_condition()", "",
+     push_condition_too_large},
+    {"the condition stack", "out of dynamic memory in yy_push_condition()", "",
+     push_condition_failing},
 };
 extern "C" const int fatal_case_count = sizeof fatal_cases / sizeof fatal_cases[0];

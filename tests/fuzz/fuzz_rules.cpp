@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "random_rule_list.hpp"
 #include "reference_matcher.hpp"
 #include "table_walk.hpp"
 #include "tablescan/rules.hpp"
@@ -56,38 +57,19 @@ void check_against_reference(std::string_view data, tablescan::rules::encoding h
 {
     const bool utf8 = how == tablescan::rules::encoding::utf8;
     rules_test::pattern_source source(data);
-    const unsigned declared = source.pick(3);  // conditions besides the initial one
-    std::vector<tablescan::rules::condition> conditions;
-    for (unsigned c = 0; c < declared; ++c) {
-        conditions.push_back({"c", source.pick(2) == 0});
-    }
-    std::vector<rules_test::pattern_ptr> rules;
-    std::vector<std::string> texts;
-    std::vector<std::uint64_t> active_in;
-    rules_test::rule_context context;
-    const unsigned count = 1 + source.pick(4);
-    for (unsigned i = 0; i < count; ++i) {
-        rules.push_back(utf8 ? source.make_utf8(3) : source.make(3));
-        context.line_start.push_back(source.pick(4) == 0);
-        texts.push_back((context.line_start.back() ? "^" : "") +
-                        rules_test::text_of(*rules.back()));
-        active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
-    }
-    const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+    const rules_test::random_rule_list list = rules_test::make_rule_list(
+        source, {.utf8 = utf8, .conditions = true, .line_start_one_in = 4});
+    const std::vector<std::string_view> patterns = list.patterns();
     const auto r = tablescan::rules::compile(
-        tablescan::rules::rule_set{patterns, {}, conditions, active_in, how});
+        tablescan::rules::rule_set{patterns, {}, list.conditions, list.active_in, how});
     if (!r.ok()) {
         return;
     }
-    const unsigned condition = source.pick(declared + 1);
-    for (unsigned i = 0; i < count; ++i) {
-        const bool inclusive = condition == 0 || !conditions[condition - 1].exclusive;
-        context.active.push_back(active_in[i] == 0 ? inclusive
-                                                   : ((active_in[i] >> condition) & 1) != 0);
-    }
+    const unsigned condition = source.pick(static_cast<unsigned>(list.conditions.size()) + 1);
+    const rules_test::rule_context context = list.context_in(condition);
     const std::size_t length = 1 + source.pick(24);
     const std::string input = utf8 ? source.utf8_input(length) : source.input(length);
-    const auto expected = rules_test::reference_tokens(rules, input, context);
+    const auto expected = rules_test::reference_tokens(list.rules, input, context);
     const auto got = rules_test::tokenize(r.tables, input, static_cast<int>(condition));
     bool same = got.size() == expected.size();
     for (std::size_t i = 0; same && i < got.size(); ++i) {
@@ -95,7 +77,7 @@ void check_against_reference(std::string_view data, tablescan::rules::encoding h
     }
     if (!same) {
         std::fprintf(stderr, "tokens differ from the reference matcher for the rules:\n");
-        for (const auto &t : texts) {
+        for (const auto &t : list.texts) {
             std::fprintf(stderr, "  %s\n", t.c_str());
         }
         std::fprintf(stderr, "in condition %u, on the input (bytes in hex):", condition);

@@ -166,8 +166,10 @@ FAULTS = [
     ("an escaped blank ends the pattern", TOOL + "rules_file.cpp",
      "        if (line[i] == '\\\\') {\n            i += 2;\n        } else if (line[i] == '\"') {",
      "        if (line[i] == '\\\\') {\n            i += 1;\n        } else if (line[i] == '\"') {"),
-    ("the %utf8 directive is read and dropped", TOOL + "rules_file.cpp",
-     "            file.utf8 = true;", "            file.utf8 = false;"),
+    # Dropped everywhere, the directive would stop the build at its own UTF-8 rules files, whose
+    # directive stands on the first line, before any test ran.
+    ("the %utf8 directive is read and dropped below the first line", TOOL + "rules_file.cpp",
+     "            file.utf8 = true;", "            file.utf8 = line_number == 1;"),
     ("a diagnostic's column is one byte late", TOOL + "compile_rules.cpp",
      "(e.offset > 0 ? e.offset - 1 : 0)", "(e.offset > 0 ? e.offset : 0)"),
     ("a rules file of exactly the size limit is refused", TOOL + "main.cpp",

@@ -90,7 +90,7 @@ TEST(hostile_rules, end_in_a_clear_refusal_or_in_tables)
         if (c.message == nullptr) {
             EXPECT_TRUE(r.ok()) << c.what << ": " << tr::describe(r.error);
         } else {
-            EXPECT_EQ(r.error.message, c.message) << c.what << ": " << tr::describe(r.error);
+            EXPECT_STREQ(r.error.message, c.message) << c.what << ": " << tr::describe(r.error);
             EXPECT_EQ(r.error.rule, c.rule) << c.what;
         }
     }

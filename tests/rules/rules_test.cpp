@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "c_rules.hpp"
 #include "example_rules.hpp"
 #include "moreecho/moreecho_tables.hpp"
+#include "random_rule_list.hpp"
 #include "reference_matcher.hpp"
 #include "table_walk.hpp"
 #include "tablescan/rules.hpp"
@@ -41,6 +44,37 @@ compiled_tables run_time_tables(std::span<const std::string_view> patterns)
     const auto r = compile(patterns);
     EXPECT_TRUE(r.ok()) << tablescan::rules::describe(r.error);
     return r.tables;
+}
+
+// A diagnostic with its message as text. Messages are compared by their text, which no two of
+// them share, not by the address of their literal, which differs between copies of it.
+struct diagnostic_text {
+    int rule = 0;
+    int offset = 0;
+    std::optional<std::string> message;  // none where there is no fault
+    int earlier_rule = 0;
+    int definition = 0;
+
+    friend bool operator==(const diagnostic_text &, const diagnostic_text &) = default;
+    friend std::ostream &operator<<(std::ostream &out, const diagnostic_text &d)
+    {
+        return out << "{rule " << d.rule << ", offset " << d.offset << ", "
+                   << (d.message ? '"' + *d.message + '"' : std::string("no message"))
+                   << ", earlier rule " << d.earlier_rule << ", definition " << d.definition << "}";
+    }
+};
+
+diagnostic_text as_text(const diagnostic &d)
+{
+    return {d.rule, d.offset,
+            d.message == nullptr ? std::nullopt : std::optional<std::string>(d.message),
+            d.earlier_rule, d.definition};
+}
+
+// Whether a diagnostic's message is this one, by its text.
+bool says(const diagnostic &d, const char *message)
+{
+    return d.message != nullptr && std::string_view(d.message) == message;
 }
 
 TEST(rule_compiler, both_routes_give_the_same_tables)
@@ -115,7 +149,7 @@ TEST(rule_compiler, reports_the_first_fault_with_rule_and_offset)
     for (const auto &c : cases) {
         const auto found = tablescan::rules::check(c.patterns);
         ASSERT_TRUE(found.has_value()) << c.patterns.back();
-        EXPECT_EQ(*found, c.expected)
+        EXPECT_EQ(as_text(*found), as_text(c.expected))
             << c.patterns.back() << ": " << tablescan::rules::describe(*found);
     }
 }
@@ -135,8 +169,10 @@ TEST(rule_compiler, refusals_say_what_to_write)
         {"\\W", 1, "write [^A-Za-z0-9_]"},
         {"x\\s", 2, "write [[:space:]]"},
         {"\\S", 1, "write [^[:space:]]"},
-        {"\\p{L}", 1, "byte sets"},
-        {"\\P{L}", 1, "byte sets"},
+        // Unicode forms in byte mode: the way to UTF-8 mode, for a rules file and a rule list.
+        {"\\p{L}", 1, "put a line %utf8 before the rules"},
+        {"[\\P{L}]", 2, "static constexpr bool utf8 = true;"},
+        {"\"\\u{e9}\"", 2, "\\u{...} is read in UTF-8 mode only: put a line %utf8"},
         {"+1", 1, "write \\+ or \"+\""},
         {"a|*", 3, "write \\* or \"*\""},
         {"a|?", 3, "write \\? or \"?\""},
@@ -195,7 +231,7 @@ TEST(rule_compiler, named_definitions)
     for (const auto &c : cases) {
         const std::array<std::string_view, 1> rule{c.pattern};
         const auto got = compile(rule, c.definitions);
-        EXPECT_EQ(got.error, c.expected)
+        EXPECT_EQ(as_text(got.error), as_text(c.expected))
             << c.pattern << ": " << tablescan::rules::describe(got.error);
     }
 
@@ -211,9 +247,9 @@ TEST(rule_compiler, named_definitions)
         doubling.push_back({names[i], texts[i]});
     }
     const std::array<std::string_view, 1> huge{"{d23}"};
-    EXPECT_EQ(compile(huge, doubling).error.message, m::too_many_nodes);
-    EXPECT_EQ(compile(huge, doubling, route::compile_time).error.message,
-              tablescan::rules::message::too_large_for_compile_time);
+    EXPECT_STREQ(compile(huge, doubling).error.message, m::too_many_nodes);
+    EXPECT_STREQ(compile(huge, doubling, route::compile_time).error.message,
+                 tablescan::rules::message::too_large_for_compile_time);
 }
 
 // Escapes, sets and counts that are valid, by the strings they match.
@@ -334,15 +370,15 @@ TEST(rule_compiler, limits_name_the_way_out)
     EXPECT_TRUE(compile(patterns).ok());
     const auto r = compile(patterns, route::compile_time);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error.message, tablescan::rules::message::too_large_for_compile_time);
+    EXPECT_STREQ(r.error.message, tablescan::rules::message::too_large_for_compile_time);
     EXPECT_NE(std::string(r.error.message).find("tablescan-rules"), std::string::npos);
 
     // Pattern text too long to parse at compile time, though it makes one state.
     const std::string long_set = "[" + std::string(1300, 'a') + "]";
     const std::array<std::string_view, 1> long_pattern{long_set};
     EXPECT_TRUE(compile(long_pattern).ok());
-    EXPECT_EQ(compile(long_pattern, route::compile_time).error.message,
-              tablescan::rules::message::too_large_for_compile_time);
+    EXPECT_STREQ(compile(long_pattern, route::compile_time).error.message,
+                 tablescan::rules::message::too_large_for_compile_time);
 }
 
 // A real language's rule list: hundreds of states, 16-bit state numbers, every property of the
@@ -421,21 +457,17 @@ TEST(rule_compiler, random_rule_lists_tokenize_as_the_reference_matcher_does)
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 400; ++seed) {
         rules_test::pattern_source source(seed);
-        std::vector<rules_test::pattern_ptr> rules;
-        std::vector<std::string> texts;
-        const unsigned count = 1 + source.pick(4);
-        for (unsigned i = 0; i < count; ++i) {
-            rules.push_back(source.make(3));
-            texts.push_back(rules_test::text_of(*rules.back()));
-        }
-        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+        const rules_test::random_rule_list list = rules_test::make_rule_list(source, {});
+        const auto &rules = list.rules;
+        const auto &texts = list.texts;
+        const std::vector<std::string_view> patterns = list.patterns();
         const auto r = compile(patterns);
         if (!r.ok()) {
             // The only faults such lists can have.
             const bool empty =
                 rules_test::matches_empty(*rules[static_cast<std::size_t>(r.error.rule) - 1]);
-            EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
-                        (r.error.message == tablescan::rules::message::matches_empty && empty))
+            EXPECT_TRUE(says(r.error, tablescan::rules::message::never_wins) ||
+                        (says(r.error, tablescan::rules::message::matches_empty) && empty))
                 << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
                 << tablescan::rules::describe(r.error);
             continue;
@@ -464,42 +496,17 @@ TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         rules_test::pattern_source source(seed);
-        const unsigned declared = source.pick(3);  // conditions besides the initial one
-        std::vector<tablescan::rules::condition> conditions;
-        for (unsigned c = 0; c < declared; ++c) {
-            conditions.push_back({"c", source.pick(2) == 0});
-        }
-        std::vector<rules_test::pattern_ptr> rules;
-        std::vector<std::string> texts;
-        std::vector<std::uint64_t> active_in;
-        std::vector<bool> line_start;
-        std::vector<rules_test::pattern_ptr> trailing;
-        const unsigned count = 1 + source.pick(4);
-        for (unsigned i = 0; i < count; ++i) {
-            // Trailing context of fixed length after any head, of any length after a head of
-            // fixed length (an atom), a newline written as '$', or none.
-            const unsigned form = source.pick(6);
-            rules.push_back(source.make(form == 1 ? 0 : 2));
-            trailing.push_back(form == 0 ? source.make(0) : (form == 1 ? source.make(2) : nullptr));
-            if (form == 2) {
-                trailing.back() = std::make_shared<rules_test::pattern>(
-                    rules_test::pattern{rules_test::pattern::byte, "\n", nullptr, nullptr});
-            }
-            line_start.push_back(source.pick(3) == 0);
-            texts.push_back(
-                (line_start.back() ? "^" : "") + rules_test::text_of(*rules.back()) +
-                (form == 2 ? "$"
-                           : (trailing.back() ? "/" + rules_test::text_of(*trailing.back()) : "")));
-            // No list, or a random set of the conditions.
-            active_in.push_back(source.pick(2) == 0 ? 0 : source.pick(1u << (declared + 1)));
-        }
-        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
-        tablescan::rules::rule_set set{patterns, {}, conditions, active_in};
+        const rules_test::random_rule_list list = rules_test::make_rule_list(
+            source, {.conditions = true, .trailing_context = true, .line_start_one_in = 3});
+        const auto &texts = list.texts;
+        const unsigned declared = static_cast<unsigned>(list.conditions.size());
+        const std::vector<std::string_view> patterns = list.patterns();
+        tablescan::rules::rule_set set{patterns, {}, list.conditions, list.active_in};
         const auto r = compile(set);
         if (!r.ok()) {
-            EXPECT_TRUE(r.error.message == tablescan::rules::message::never_wins ||
-                        r.error.message == tablescan::rules::message::matches_empty ||
-                        r.error.message == tablescan::rules::message::empty_head)
+            EXPECT_TRUE(says(r.error, tablescan::rules::message::never_wins) ||
+                        says(r.error, tablescan::rules::message::matches_empty) ||
+                        says(r.error, tablescan::rules::message::empty_head))
                 << texts[static_cast<std::size_t>(r.error.rule) - 1] << ": "
                 << tablescan::rules::describe(r.error);
             continue;
@@ -507,19 +514,10 @@ TEST(rule_compiler, random_conditions_line_starts_and_trailing_context_match_the
         ASSERT_EQ(rules_test::broken_property(r.tables), "") << "seed " << seed;
         EXPECT_EQ(r.tables.num_conditions, static_cast<int>(declared) + 1);
         for (unsigned c = 0; c <= declared; ++c) {
-            // The reference's own reading: a rule without a list is active in the initial and
-            // the inclusive conditions, one with a list in those it names.
-            rules_test::rule_context context;
-            context.line_start = line_start;
-            context.trailing = trailing;
-            for (unsigned i = 0; i < count; ++i) {
-                const bool inclusive = c == 0 || !conditions[c - 1].exclusive;
-                context.active.push_back(active_in[i] == 0 ? inclusive
-                                                           : ((active_in[i] >> c) & 1) != 0);
-            }
+            const rules_test::rule_context context = list.context_in(c);
             for (int n = 0; n < 4; ++n) {
                 const std::string input = source.input(1 + source.pick(12));
-                const auto expected = rules_test::reference_tokens(rules, input, context);
+                const auto expected = rules_test::reference_tokens(list.rules, input, context);
                 std::vector<rules_test::reference_token> got;
                 for (const auto &t : rules_test::tokenize(r.tables, input, static_cast<int>(c))) {
                     got.push_back({t.length, t.rule});

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../unicode/utf8_forms.hpp"
+#include "random_rule_list.hpp"
 #include "reference_matcher.hpp"
 #include "table_walk.hpp"
 #include "tablescan/rules.hpp"
@@ -127,7 +128,7 @@ TEST(utf8_rules, report_faults_with_rule_and_offset)
 TEST(utf8_rules, byte_mode_reads_bytes_as_before)
 {
     const std::array<std::pair<std::string_view, const char *>, 3> cases = {{
-        {"\\u{41}", m::unknown_escape_message('u')},
+        {"\\u{41}", m::code_point_escape},
         {"\\p{L}", m::property_escape},
         {"[\\P{L}]", m::property_escape},
     }};
@@ -215,14 +216,11 @@ TEST(utf8_rules, random_rule_lists_tokenize_as_the_reference_matcher_does)
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         rules_test::pattern_source source(seed);
-        std::vector<rules_test::pattern_ptr> rules;
-        std::vector<std::string> texts;
-        const unsigned count = 1 + source.pick(3);
-        for (unsigned i = 0; i < count; ++i) {
-            rules.push_back(source.make_utf8(3));
-            texts.push_back(rules_test::text_of(*rules.back()));
-        }
-        const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+        const rules_test::random_rule_list list =
+            rules_test::make_rule_list(source, {.utf8 = true, .most_rules = 3});
+        const auto &rules = list.rules;
+        const auto &texts = list.texts;
+        const std::vector<std::string_view> patterns = list.patterns();
         const auto r = compile(patterns, route::run_time, encoding::utf8);
         if (!r.ok()) {
             const bool empty =

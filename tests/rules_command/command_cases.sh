@@ -2,32 +2,8 @@
 # tablescan-rules run on rules files and command lines: each case compares standard error and the
 # exit status exactly, and standard output where the case says so.
 #   command_cases.sh <tablescan-rules>
-set -uo pipefail
-tool=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-cases=0
-
-# expect NAME STATUS STDERR ARGS...: runs the tool with ARGS (the rules in r.rules, written by
-# the caller) and compares its standard error (printf format) and status.
-expect() {
-  local name=$1 status=$2 stderr=$3
-  shift 3
-  cases=$((cases + 1))
-  local got=0
-  "$tool" "$@" >out 2>err || got=$?
-  # shellcheck disable=SC2059
-  printf "$stderr" >err.expected
-  if [ "$got" -ne "$status" ] || ! cmp -s err err.expected; then
-    echo "FAIL: $name: status $got (expected $status), standard error:"
-    cat err
-    echo "expected:"
-    cat err.expected
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tool_cases.sh
+. "$(dirname "${BASH_SOURCE[0]}")/tool_cases.sh" "$@"
 
 # rules_case NAME RULES STDERR: the rules (printf format) in r.rules; status 1 and no output.
 rules_case() {
@@ -35,17 +11,6 @@ rules_case() {
   printf "$2" >r.rules
   expect "$1" 1 "$3" --type ns::tok r.rules
   holds "$1: nothing on standard output" test ! -s out
-}
-
-# holds NAME COMMAND...: one more check, failed when COMMAND fails.
-holds() {
-  local name=$1
-  shift
-  cases=$((cases + 1))
-  if ! "$@"; then
-    echo "FAIL: $name"
-    failures=$((failures + 1))
-  fi
 }
 
 # --- Names and the file's layout: the line counts comments and blank lines, the column is the
@@ -98,7 +63,7 @@ holds "the escaped patterns compile" grep -q '^struct t {$' escaped.tables
 
 # --- UTF-8 mode: the directive before the first rule, blanks and a CR around it allowed -------
 rules_case "UTF-8 mode reads code points" '%%utf8\na x\nb \\u{110000}\n' 'r.rules:3:3: code point over \\u{10FFFF}\n'
-rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: unknown escape \\u\n'
+rules_case "bytes without the directive" 'a x\nb \\u{41}\n' 'r.rules:2:3: \\u{...} is read in UTF-8 mode only: put a line %%utf8 before the rules of a rules file, or static constexpr bool utf8 = true; in a compile-time rule list\n'
 rules_case "directive after a rule" 'a x\n  %%utf8\n' 'r.rules:2:3: %%utf8 must stand before the first rule\n'
 rules_case "unknown directive" '# c\n%%utf-8\na x\n' 'r.rules:2:1: unknown directive '\''%%utf-8'\'': the directives are %%define, %%inclusive, %%exclusive, %%end-of-input and %%utf8\n'
 printf '# letters\n  %%utf8 \r\nletters [\\p{L}\303\240-\303\277]+\nother .\n' >r.rules
@@ -226,5 +191,4 @@ else
   echo "skipped: out of memory (the tool does not start under an address-space cap)"
 fi
 
-echo "$((cases - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

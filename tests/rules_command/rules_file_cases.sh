@@ -3,42 +3,20 @@
 # case-insensitive rules, each case a rules file with the parse trees it must give (through
 # --dump parse) or the one diagnostic and status it must end with.
 #   rules_file_cases.sh <tablescan-rules>
-set -uo pipefail
-tool=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-cases=0
+# shellcheck source=tool_cases.sh
+. "$(dirname "${BASH_SOURCE[0]}")/tool_cases.sh" "$@"
 
 # reads NAME RULES TREES: the rules (printf format) give these trees (printf format), status 0.
 # refused NAME RULES STDERR: the rules give this diagnostic, status 1, nothing on standard output.
-check() {
-  local name=$1 status=$2 stdout=$3 stderr=$4
-  cases=$((cases + 1))
-  local got=0
-  "$tool" --dump parse r.rules >out 2>err || got=$?
-  # shellcheck disable=SC2059
-  printf "$stdout" >out.expected
-  # shellcheck disable=SC2059
-  printf "$stderr" >err.expected
-  if [ "$got" -ne "$status" ] || ! cmp -s out out.expected || ! cmp -s err err.expected; then
-    echo "FAIL: $name: status $got (expected $status); standard output, then error:"
-    cat out err
-    echo "expected:"
-    cat out.expected err.expected
-    failures=$((failures + 1))
-  fi
-}
 reads() {
   # shellcheck disable=SC2059
   printf "$2" >r.rules
-  check "$1" 0 "$3" ''
+  expect_output "$1" 0 "$3" '' --dump parse r.rules
 }
 refused() {
   # shellcheck disable=SC2059
   printf "$2" >r.rules
-  check "$1" 1 '' "$3"
+  expect_output "$1" 1 '' "$3" --dump parse r.rules
 }
 
 # --- Where a pattern ends ----------------------------------------------------------------------
@@ -107,12 +85,7 @@ printf '%%exclusive s\n%%end-of-input s open_s\n<s>a x\nb y\n' >r.rules
 "$tool" --type t r.rules >t.hpp
 for line in '    static constexpr int open_s = 6;' '        static constexpr int s = 1;' \
   '        static constexpr int initial = 0;' '    static constexpr int num_conditions = 2;'; do
-  cases=$((cases + 1))
-  if ! grep -qxF -- "$line" t.hpp; then
-    echo "FAIL: the header lacks: $line"
-    failures=$((failures + 1))
-  fi
+  holds "the header holds: $line" grep -qxF -- "$line" t.hpp
 done
 
-echo "$((cases - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -69,8 +69,8 @@ void expect_same_table_set()
 TEST(same_tables, config_tokenizer)
 {
     expect_same_table_set<config_tokens, tablescan::rule_tables<config_rules>>();
-    EXPECT_EQ(config_tokens::string, config_rules::string);
-    EXPECT_EQ(config_tokens::newline, config_rules::newline);
+    EXPECT_EQ(config_tokens::string, config_tables::string);
+    EXPECT_EQ(config_tokens::newline, config_tables::newline);
 }
 
 TEST(same_tables, json_tokenizer)
@@ -85,11 +85,19 @@ TEST(same_tables, c_tokenizer_against_the_compiler_at_run_time)
     text << in.rdbuf();
     const auto read = rules_tool::read_rules(text.str(), "c_tokens");
     ASSERT_TRUE(std::holds_alternative<rules_tool::rules_file>(read));
+    const auto &file = std::get<rules_tool::rules_file>(read);
     std::vector<std::string_view> patterns;
-    for (const auto &r : std::get<rules_tool::rules_file>(read).rules) {
+    for (const auto &r : file.rules) {
         patterns.push_back(r.pattern);
     }
-    const auto result = tablescan::rules::compile(patterns);
+    std::vector<tablescan::rules::definition> definitions;
+    for (const auto &d : file.definitions) {
+        definitions.push_back({d.name, d.pattern});
+    }
+    ASSERT_TRUE(file.utf8);
+    const tablescan::rules::rule_set set{
+        patterns, definitions, {}, {}, tablescan::rules::encoding::utf8};
+    const auto result = tablescan::rules::compile(set, tablescan::rules::route::run_time);
     ASSERT_TRUE(result.ok()) << tablescan::rules::describe(result.error);
     const auto &t = result.tables;
     EXPECT_EQ(c_tokens::num_rules, t.num_rules);
@@ -112,8 +120,8 @@ TEST(same_tables, c_tokenizer_against_the_compiler_at_run_time)
     // The rule constants and names follow the file's order.
     EXPECT_EQ(c_tokens::kw_auto, 1);
     EXPECT_STREQ(c_tokens::yy_rule_name[c_tokens::identifier], "identifier");
-    EXPECT_STREQ(c_tokens::yy_rule_name[c_tokens::newline], "newline");
-    EXPECT_EQ(c_tokens::newline + 1, c_tokens::num_rules);
+    EXPECT_STREQ(c_tokens::yy_rule_name[c_tokens::other_character], "other_character");
+    EXPECT_EQ(c_tokens::other_character + 1, c_tokens::num_rules);
 }
 
 }  // namespace

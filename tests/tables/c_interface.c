@@ -63,6 +63,12 @@ struct entry_points {
     void (*prepare_output)(void);
     int (*finish_output)(void);
     int (*filter_arguments)(int, char **);
+    void (*begin_condition)(int);
+    int (*current_condition)(void);
+    void (*push_condition)(int);
+    void (*pop_condition)(void);
+    int (*top_condition)(void);
+    int (*condition_depth)(void);
 };
 
 static const struct entry_points runtime = {
@@ -110,6 +116,12 @@ static const struct entry_points runtime = {
     .prepare_output = yy_prepare_output,
     .finish_output = yy_finish_output,
     .filter_arguments = yy_filter_arguments,
+    .begin_condition = yy_begin_condition,
+    .current_condition = yy_current_condition,
+    .push_condition = yy_push_condition,
+    .pop_condition = yy_pop_condition,
+    .top_condition = yy_top_condition,
+    .condition_depth = yy_condition_depth,
 };
 
 static int32_t *const int32_variables[] = {
@@ -184,8 +196,18 @@ int main(void)
     fclose(out);
     runtime.set_out(stdout);
 
+    runtime.push_condition(2);
+    runtime.begin_condition(3);
+    expect(runtime.current_condition() == 3 && runtime.top_condition() == 0 &&
+               runtime.condition_depth() == 1,
+           "a push saves the condition, begin switches it");
+    runtime.pop_condition();
+    expect(runtime.current_condition() == 0 && yy_start == 1, "a pop begins the saved condition");
+    runtime.push_condition(1);
     expect(runtime.destroy() == 0 && *buffer_stack == NULL && *state_stack[0] == NULL,
            "yylex_destroy frees the buffer stack and the state stack");
+    expect(yy_condition_stack == NULL && runtime.condition_depth() == 0,
+           "yylex_destroy frees the condition stack");
     if (failures != 0) {
         fprintf(stderr, "%d failed, words %" PRId64 ", letters %" PRId64 "\n", failures, num_words,
                 num_chars);

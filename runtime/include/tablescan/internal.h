@@ -54,6 +54,12 @@ extern yy_buffer_state **yy_buffer_stack;
 extern uint32_t yy_buffer_stack_top;
 extern uint32_t yy_buffer_stack_max;
 
+/* The condition stack: yy_condition_stack_depth saved conditions, bottom first, in an array of
+ * yy_condition_stack_max entries that grows as needed. */
+extern int32_t *yy_condition_stack;
+extern int32_t yy_condition_stack_depth;
+extern int32_t yy_condition_stack_max;
+
 /* The current buffer, or null when there is none. */
 static inline yy_buffer_state *yy_current_buffer(void)
 {

@@ -71,6 +71,9 @@ struct object_record {
     int input_end = -1;
     bool code_point_columns = false;         // columns counted in UTF-8 code points, not bytes
     std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
+    int32_t *condition_stack = nullptr;      // saved start conditions, bottom first
+    int32_t condition_depth = 0;             // conditions on it
+    int32_t condition_capacity = 0;          // entries it holds
     std::jmp_buf *leave = nullptr;           // without exceptions: where a failure leaves to
     bool failed = false;                     // a failure ended the last scan
     std::string error;                       // its message
@@ -103,6 +106,12 @@ int32_t read_through(object_record &r, char *destination, int32_t amount, bool r
 // Notes a buffer the object made, and one it deleted.
 void note_made(object_record &r, yy_buffer_state *buffer);
 void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
+// Start conditions of an object: one below 0 or too large for the start state, a stack deeper than
+// the length cap allows (in bytes) and a pop or top of an empty stack fail the scan.
+void set_object_condition(object_record &r, int condition);
+void push_object_condition(object_record &r, int condition);
+void pop_object_condition(object_record &r);
+int top_object_condition(object_record &r);
 // Frees every buffer, the stacks and the text, and makes the record as new but for its output,
 // length cap, place to leave to and what its definition chose.
 void reset_record(object_record &r) noexcept;

@@ -282,6 +282,22 @@ enum class fault_kind {
     unknown_class,
     empty_set,
     too_deep,
+    digit_escape,
+    not_digit_escape,
+    word_escape,
+    not_word_escape,
+    space_escape,
+    not_space_escape,
+    property_escape,
+    bad_property_escape,
+    unknown_property,
+    range_of_property,
+    bad_code_point_escape,
+    code_point_too_large,
+    surrogate,
+    invalid_utf8,
+    bytes_and_code_points,
+    empty_code_point_set,
     another_fault,
 };
 
@@ -344,6 +360,22 @@ constexpr fault_kind kind_of(const char *m)
         {message::unknown_class, fault_kind::unknown_class},
         {message::empty_set, fault_kind::empty_set},
         {message::too_deep, fault_kind::too_deep},
+        {message::digit_escape, fault_kind::digit_escape},
+        {message::not_digit_escape, fault_kind::not_digit_escape},
+        {message::word_escape, fault_kind::word_escape},
+        {message::not_word_escape, fault_kind::not_word_escape},
+        {message::space_escape, fault_kind::space_escape},
+        {message::not_space_escape, fault_kind::not_space_escape},
+        {message::property_escape, fault_kind::property_escape},
+        {message::bad_property_escape, fault_kind::bad_property_escape},
+        {message::unknown_property, fault_kind::unknown_property},
+        {message::range_of_property, fault_kind::range_of_property},
+        {message::bad_code_point_escape, fault_kind::bad_code_point_escape},
+        {message::code_point_too_large, fault_kind::code_point_too_large},
+        {message::surrogate, fault_kind::surrogate},
+        {message::invalid_utf8, fault_kind::invalid_utf8},
+        {message::bytes_and_code_points, fault_kind::bytes_and_code_points},
+        {message::empty_code_point_set, fault_kind::empty_code_point_set},
     };
     // By text: clang does not take the addresses of two string literals as comparable.
     const std::string_view text(m);
@@ -355,13 +387,21 @@ constexpr fault_kind kind_of(const char *m)
     return fault_kind::another_fault;
 }
 
-template <int Rule, int Offset, fault_kind Kind>
+// The name of the faulty rule (or definition) follows, one character an argument: clang shows
+// a string only in notes after the whole instantiation chain, but characters in the first note.
+template <int Rule, int Offset, fault_kind Kind, char... Name>
 struct fault_named {
     static_assert(
         Kind == fault_kind::none,
-        "the rule list has the fault named in the template argument: rule, offset, fault");
+        "the rule list has the fault named in the template argument: rule, offset, fault, name");
     static constexpr bool value = true;
 };
+
+template <int Rule, int Offset, fault_kind Kind, const std::string_view &Name, std::size_t... I>
+constexpr bool check_fault_named(std::index_sequence<I...>)
+{
+    return fault_named<Rule, Offset, Kind, Name[I]...>::value;
+}
 
 template <fault_text F>
 struct show_fault {
@@ -444,10 +484,12 @@ struct compiled_shape {
     static constexpr std::string_view name = rule_name<Rules>(outcome.first.rule);
     static constexpr std::string_view earlier = rule_name<Rules>(outcome.first.earlier_rule);
     static constexpr std::string_view definition = definition_name<Rules>(outcome.first.definition);
+    static constexpr std::string_view faulty = name.empty() ? definition : name;
     // Both compilers name the fault in the first lines of their report here, in the template
-    // arguments of fault_named: rule, offset, fault.
-    static_assert(fault_named<outcome.first.rule, outcome.first.offset,
-                              kind_of(outcome.first.message)>::value);
+    // arguments of fault_named: rule, offset, fault, and the rule's or definition's name.
+    static_assert(
+        check_fault_named<outcome.first.rule, outcome.first.offset, kind_of(outcome.first.message),
+                          faulty>(std::make_index_sequence<faulty.size()>{}));
     // gcc shows the fault as the text of a template argument, clang as the arguments of a call;
     // the check of each compiler comes next, so that it stands in the first lines.
 #if defined(__clang__)

@@ -38,6 +38,16 @@ void yy_echo(void);      /* writes the yyleng bytes of yytext to yyout */
 void yy_keep_text(void); /* keeps the token's text as the start of the next token's text */
 void yyunput(int32_t c, char *token_start); /* pushes byte c back in front of the scan position */
 
+/* Start conditions: the condition the next token is scanned in, 0 (the initial one) before the
+ * first token too, and a stack of saved conditions for constructs that nest. A condition
+ * below 0 or too large for yy_start, and a pop or top of an empty stack, are fatal errors. */
+void yy_begin_condition(int condition); /* the next token is scanned in condition */
+int yy_current_condition(void);
+void yy_push_condition(int condition); /* saves the current condition, then begins condition */
+void yy_pop_condition(void);           /* begins the condition on top of the stack, removing it */
+int yy_top_condition(void);            /* the condition on top of the stack */
+int yy_condition_depth(void);          /* the number of conditions on the stack */
+
 /* Calls the fatal handler, if one is installed, with message; when there is none, or it returns,
  * writes message and a newline to standard error and exits with status 2. */
 #if defined(__cplusplus)
@@ -65,7 +75,8 @@ void yyset_in(FILE *stream);
 void yyset_out(FILE *stream);
 void yyset_debug(int32_t flag);
 
-/* Frees every buffer on the buffer stack, the buffer stack and the state stack, and resets the
+/* Frees every buffer on the buffer stack, the buffer stack, the state stack and the condition
+ * stack, and resets the
  * scanner so that the next yylex call starts afresh. Always returns 0. */
 int yylex_destroy(void);
 

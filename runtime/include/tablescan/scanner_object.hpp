@@ -186,7 +186,26 @@ class scan_context {
     }
     void set_condition(int condition) const
     {
-        r_->start = 1 + 2 * condition;
+        detail::set_object_condition(*r_, condition);
+    }
+    // A stack of saved conditions, for constructs that nest: push saves the current condition
+    // and sets condition; pop sets the condition on top and removes it; top reads it. It grows
+    // as needed within the length cap; a pop or top of an empty stack fails the scan.
+    void push_condition(int condition) const
+    {
+        detail::push_object_condition(*r_, condition);
+    }
+    void pop_condition() const
+    {
+        detail::pop_object_condition(*r_);
+    }
+    int top_condition() const
+    {
+        return detail::top_object_condition(*r_);
+    }
+    int condition_depth() const
+    {
+        return r_->condition_depth;
     }
 
     // Buffer operations, as buffer.h has them, on the object's buffer stack.
@@ -289,6 +308,11 @@ struct push_definition {
     using tables = typename Definition::tables;
     static constexpr runtime_variant variant = object_variant<Definition>();
     static constexpr auto rules = Definition::rules;
+    // The definition's end-of-input actions (n + 2 + c in condition c), where it has them.
+    static int end_of_input(int action) requires requires { Definition::end_of_input(action); }
+    {
+        return Definition::end_of_input(action);
+    }
 };
 
 // The definition the token loop runs for an object that is pulled: every rule returns its
@@ -298,6 +322,8 @@ struct pull_definition {
     using tables = typename Definition::tables;
     static constexpr runtime_variant variant = object_variant<Definition>();
     [[gnu::always_inline]] static std::optional<int> action(int rule) { return rule; }
+    // The end of the input ends the tokens in every condition.
+    static int end_of_input(int) { return 0; }
 };
 
 // The token loop over an object: the fast one, or the reference loop in a build with

@@ -12,13 +12,36 @@ namespace tablescan {
 
 inline void begin_condition(int condition)
 {
-    yy_start = 1 + 2 * condition;
+    yy_begin_condition(condition);
 }
 
 // The current condition; 0 before the first token too.
 inline int current_condition()
 {
-    return yy_start > 0 ? (yy_start - 1) / 2 : 0;
+    return yy_current_condition();
+}
+
+// A stack of saved conditions, for constructs that nest: push saves the current condition and
+// begins condition; pop begins the condition on top and removes it; top reads it. A pop or top
+// of an empty stack is a fatal error.
+inline void push_condition(int condition)
+{
+    yy_push_condition(condition);
+}
+
+inline void pop_condition()
+{
+    yy_pop_condition();
+}
+
+inline int top_condition()
+{
+    return yy_top_condition();
+}
+
+inline int condition_depth()
+{
+    return yy_condition_depth();
 }
 
 // Whether the next token starts a line, for text handed over mid-line or a line start the

@@ -86,7 +86,11 @@ inline constexpr const char *const space_escape =
     "\\s is not supported: write [[:space:]] (blank, \\t, \\n, \\v, \\f, \\r)";
 inline constexpr const char *const not_space_escape = "\\S is not supported: write [^[:space:]]";
 inline constexpr const char *const property_escape =
-    "\\p{...} and \\P{...} are not supported: write the characters' bytes as byte sets";
+    "\\p{...} and \\P{...} are read in UTF-8 mode only: put a line %utf8 before the rules of "
+    "a rules file, or static constexpr bool utf8 = true; in a compile-time rule list";
+inline constexpr const char *const code_point_escape =
+    "\\u{...} is read in UTF-8 mode only: put a line %utf8 before the rules of a rules file, "
+    "or static constexpr bool utf8 = true; in a compile-time rule list";
 // "[:name:]" outside a byte set, for each class name: what to write instead.
 struct class_outside_set {
     std::string_view name;
@@ -763,6 +767,9 @@ class pattern_parser {
         case 'p':
         case 'P':
             fail(at, message::property_escape);
+            break;
+        case 'u':
+            fail(at, message::code_point_escape);
             break;
         default:
             fail(at, message::unknown_escape_message(c));
