@@ -42,11 +42,22 @@ typedef struct @PREFIX@_token {
     int32_t end_column;
 } @PREFIX@_token;
 
-/* A new object on a stream, a file descriptor (not closed by the object) or a copy of length
- * bytes; null when there is no memory for it. */
+/* What an object reads its input with when it is not a stream, a descriptor or memory (a
+ * decompressor, a socket, a filter): fills at most count bytes at bytes and returns how many it
+ * filled, 0 at the end of the input, or -1 with errno set on an error (EINTR: read again).
+ * context is what the object was made with. */
+typedef ptrdiff_t (*@PREFIX@_read_function)(void *context, char *bytes, size_t count);
+
+/* A new object on a stream, a file descriptor (not closed by the object), a copy of length
+ * bytes, or a read function called with context; null when there is no memory for it. */
 @PREFIX@_scanner *@PREFIX@_new_on_stream(FILE *in);
 @PREFIX@_scanner *@PREFIX@_new_on_descriptor(int descriptor);
 @PREFIX@_scanner *@PREFIX@_new_on_bytes(const char *bytes, size_t length);
+@PREFIX@_scanner *@PREFIX@_new_on_reader(@PREFIX@_read_function read, void *context);
+
+/* The longest token the object scans, in bytes (1 GiB unless set; below 16 it is 16): a longer
+ * one fails the scan. */
+void @PREFIX@_set_length_cap(@PREFIX@_scanner *scanner, int64_t bytes);
 
 /* Sets *token to the next token and returns its rule, 0 at the end of the input, or -1 when the
  * scan failed (a read error, a token over the length cap): @PREFIX@_error tells why. */
@@ -76,9 +87,11 @@ constexpr std::string_view cpp_source =
 // tablescan-rules: each function over tablescan::scanner, failures turned into the error state.
 #include "@PREFIX@.h"
 
+#include <cstddef>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "@TABLES@"
 #include "tablescan/scanner_object.hpp"
@@ -98,7 +111,7 @@ struct @PREFIX@_scanner {
     int32_t error_column = 0;
 
     template <class Input>
-    explicit @PREFIX@_scanner(Input input) : object(input)
+    explicit @PREFIX@_scanner(Input input) : object(std::move(input))
     {
     }
 };
@@ -109,7 +122,7 @@ template <class Input>
 @PREFIX@_scanner *make(Input input) noexcept
 {
     try {
-        return new @PREFIX@_scanner(input);
+        return new @PREFIX@_scanner(std::move(input));
     } catch (...) {
         return nullptr;
     }
@@ -132,6 +145,18 @@ extern "C" {
 @PREFIX@_scanner *@PREFIX@_new_on_bytes(const char *bytes, size_t length)
 {
     return make(std::string_view(bytes, length));
+}
+
+@PREFIX@_scanner *@PREFIX@_new_on_reader(@PREFIX@_read_function read, void *context)
+{
+    return make(tablescan::read_function([read, context](char *bytes, std::size_t count) {
+        return read(context, bytes, count);
+    }));
+}
+
+void @PREFIX@_set_length_cap(@PREFIX@_scanner *scanner, int64_t bytes)
+{
+    scanner->object.set_length_cap(bytes);
 }
 
 int @PREFIX@_next(@PREFIX@_scanner *scanner, @PREFIX@_token *token)

@@ -47,15 +47,15 @@ void fail_object(object_record &r, const char *message)
 {
     r.failed = true;
     r.error = message;
-    r.error_line = r.lineno;
-    r.error_column = r.column;
+    r.error_line = r.position.line;
+    r.error_column = r.position.column;
     // The text kept for the next match belongs to the scan that fails.
     r.more_offset = 0;
     r.prev_more_offset = 0;
     if (r.leave != nullptr) {
         std::longjmp(*r.leave, 1);
     }
-    throw scan_error(message, r.lineno, r.column);
+    throw scan_error(message, r.position.line, r.position.column);
 }
 
 void grow_text(object_record &r, std::int64_t bytes)
@@ -175,6 +175,9 @@ void reset_record(object_record &r) noexcept
     fresh.out = r.out;
     fresh.length_cap = r.length_cap;
     fresh.leave = r.leave;
+    fresh.retry_interrupted_reads = r.retry_interrupted_reads;
+    fresh.input_end = r.input_end;
+    fresh.code_point_columns = r.code_point_columns;
     r = std::move(fresh);
 }
 
@@ -270,19 +273,19 @@ void check_output(object_record &r, bool at_end)
     }
 }
 
-void object_access::enter_scanner() const
+void object_enter_scanner(object_record *r)
 {
-    detail::enter_scanner(*this);
+    detail::enter_scanner(object_access(r));
 }
 
-int32_t object_access::get_next_buffer(bool retry_interrupted) const
+int32_t object_get_next_buffer(object_record *r, bool retry_interrupted)
 {
-    return detail::get_next_buffer(*this, retry_interrupted);
+    return detail::get_next_buffer(object_access(r), retry_interrupted);
 }
 
-void object_access::restart(FILE *stream) const
+void object_restart(object_record *r, FILE *stream)
 {
-    detail::restart(*this, stream);
+    detail::restart(object_access(r), stream);
 }
 
 }  // namespace tablescan::detail

@@ -57,6 +57,55 @@ TEST(push, actions_reach_the_services_through_the_context)
     std::fclose(out);
 }
 
+// Strings and numbers kept for the next token, which a name ends: the token's position is that
+// of its kept text's first byte, across the newlines the kept text holds.
+struct keeping {
+    using tables = objects_test::tables;
+    static int position(const tablescan::scan_context &s)
+    {
+        return s.token_line() * 1000 + s.token_column();
+    }
+    static constexpr auto rules = tablescan::rule_actions(
+        [](tablescan::scan_context &s) { return position(s); },
+        [](tablescan::scan_context &s) { s.keep_text(); },
+        [](tablescan::scan_context &s) { s.keep_text(); }, [] {}, [] {}, [] {}, [] {}, [] {});
+};
+
+TEST(push, kept_text_gives_the_token_its_position)
+{
+    tablescan::scanner<keeping> s{std::string_view("x \"a\nb\"12cd\n\n 7y")};
+    EXPECT_EQ(s.scan(), 1001);
+    EXPECT_EQ(s.scan(), 1003);
+    EXPECT_EQ(s.context().text(), "\"a\nb\"12cd");
+    EXPECT_EQ(s.line(), 2);
+    EXPECT_EQ(s.column(), 7);
+    EXPECT_EQ(s.scan(), 4002);
+    EXPECT_EQ(s.context().text(), "7y");
+    EXPECT_EQ(s.scan(), 0);
+}
+
+// A name's action reads past the end of the input: input() gives the definition's end value,
+// before and after a reset onto new input.
+struct reading_past_the_end {
+    using tables = objects_test::tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr auto rules = tablescan::rule_actions(
+        [](tablescan::scan_context &s) {
+            while (s.input() > 0) {
+            }
+            return 100 + s.input();
+        },
+        [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {});
+};
+
+TEST(push, a_reset_keeps_the_definitions_end_value)
+{
+    tablescan::scanner<reading_past_the_end> s{std::string_view("ab cd")};
+    EXPECT_EQ(s.scan(), 100);
+    s.reset(std::string_view("ef"));
+    EXPECT_EQ(s.scan(), 100);
+}
+
 // Two definitions, two objects each, interleaved: each keeps its own lines and columns.
 struct echoing {
     using tables = objects_test::tables;

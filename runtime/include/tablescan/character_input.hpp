@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "columns.hpp"
 #include "end_of_input.hpp"
 #include "internal.h"
 #include "scanner_definition.hpp"
@@ -53,7 +54,7 @@ template <class St>
             ++st.lineno();
         }
         if constexpr (St::tracks_columns) {
-            st.column() = c == '\n' ? 1 : st.column() + 1;
+            st.column() = detail::column_after_byte<St>(st.column(), static_cast<char>(c));
         }
         return c;
     }
@@ -91,7 +92,7 @@ template <scanner_definition S, class St = process_wide>
                 ++st.lineno();
             }
             if constexpr (St::tracks_columns) {
-                st.column() = held == '\n' ? 1 : st.column() + 1;
+                st.column() = detail::column_after_byte<St>(st.column(), held);
             }
             return static_cast<unsigned char>(held);
         }

@@ -11,6 +11,7 @@
 #define TABLESCAN_DENSE_AUTOMATON_HPP
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -211,7 +212,7 @@ requires dense_automaton<T>::when_compiled inline constexpr dense_automaton<T> a
 template <table_set T>
 inline dense_automaton<T> yy_filled_automaton{};
 template <table_set T>
-inline bool yy_automaton_filled = false;
+inline std::atomic<bool> yy_automaton_filled{false};
 
 // Fills a larger set's automaton from the compressed tables, at run time; state 0 does not
 // exist, and its row leads to the jam state so that nothing reads past it.
@@ -224,15 +225,26 @@ void fill_from_tables(dense_automaton<T> &a)
     mark_runs<T>(a);
 }
 
+// Fills the automaton once in the program: scanners on other threads that meet it unfilled
+// wait for the one that fills it.
+template <table_set T>
+[[gnu::noinline, gnu::cold]] void fill_automaton_once()
+{
+    static const bool filled = [] {
+        fill_from_tables<T>(yy_filled_automaton<T>);
+        return true;
+    }();
+    yy_automaton_filled<T>.store(filled, std::memory_order_release);
+}
+
 // Makes the automaton ready to walk; called on entry to yylex. Fills the table of a larger set
 // that does not carry it written out the first time.
 template <table_set T>
 inline void prepare_automaton()
 {
     if constexpr (!dense_automaton<T>::when_compiled && !carries_dense_automaton<T>) {
-        if (!yy_automaton_filled<T>) [[unlikely]] {
-            fill_from_tables<T>(yy_filled_automaton<T>);
-            yy_automaton_filled<T> = true;
+        if (!yy_automaton_filled<T>.load(std::memory_order_acquire)) [[unlikely]] {
+            fill_automaton_once<T>();
         }
     }
 }

@@ -56,7 +56,7 @@ template <scanner_definition S, class St>
     char *const end = cp + (p - reinterpret_cast<const unsigned char *>(cp));
     st.lineno() += static_cast<int32_t>(weight - static_cast<std::uint32_t>(end - cp));
     if constexpr (St::tracks_columns) {
-        st.column() = column_after(st.column(), cp, end);
+        st.column() = column_after<counts_code_points<St>()>(st.column(), cp, end);
     }
     write_bytes(cp, static_cast<std::size_t>(end - cp), st.out());
     return end;

@@ -28,6 +28,13 @@ namespace detail {
 // The default length cap of a scanner object's token text, kept text and input() bytes.
 inline constexpr std::int64_t default_length_cap = std::int64_t{1} << 30;
 
+// A line and a column (in bytes), from 1. One value, so that the token set-up copies both at
+// once.
+struct text_position {
+    int32_t line = 1;
+    int32_t column = 1;
+};
+
 // Every variable of one scanner, as the process-wide scanner keeps them in the named variables
 // of scanner.h and internal.h, and what an object has beyond them.
 struct object_record {
@@ -36,10 +43,10 @@ struct object_record {
     int32_t leng = 0;                      // length of text, kept text included
     FILE *in = nullptr;                    // the stream that refills of stream buffers read
     FILE *out = nullptr;                   // where echo writes
-    int32_t lineno = 1;                    // line of the scan position, from 1
-    int32_t column = 1;                    // column (bytes) of the scan position, from 1
-    int32_t token_line = 1;                // line of the current token's first byte
-    int32_t token_column = 1;              // column of the current token's first byte
+    text_position position;                // of the scan position
+    text_position token_position;          // of the current match's first byte
+    int32_t kept_line = 1;                 // line of the kept text's first byte, if any
+    int32_t kept_column = 1;               // column of the kept text's first byte
     char *text_ptr = nullptr;              // start of the current token inside the current buffer
     char *c_buf_p = nullptr;               // scan position inside the current buffer
     char hold_char = 0;                    // the byte that the 0 after the token displaced
@@ -62,6 +69,7 @@ struct object_record {
     bool end_after_input = true;                   // no more input once the input has ended
     bool retry_interrupted_reads = true;           // the definition's runtime variant
     int input_end = -1;
+    bool code_point_columns = false;         // columns counted in UTF-8 code points, not bytes
     std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
     int32_t *condition_stack = nullptr;      // saved start conditions, bottom first
     int32_t condition_depth = 0;             // conditions on it
@@ -72,6 +80,16 @@ struct object_record {
     int32_t error_line = 0;                  // where it happened
     int32_t error_column = 0;
 };
+
+// The position of the current token's first byte: that of its kept text when it has some.
+inline int32_t text_line(const object_record &r)
+{
+    return r.prev_more_offset != 0 ? r.kept_line : r.token_position.line;
+}
+inline int32_t text_column(const object_record &r)
+{
+    return r.prev_more_offset != 0 ? r.kept_column : r.token_position.column;
+}
 
 // Throws scan_error with the message and the record's position, or, where the object's entry
 // has set a place to leave to (builds without exceptions), records the error and leaves there.
@@ -95,8 +113,13 @@ void push_object_condition(object_record &r, int condition);
 void pop_object_condition(object_record &r);
 int top_object_condition(object_record &r);
 // Frees every buffer, the stacks and the text, and makes the record as new but for its output,
-// length cap and place to leave to.
+// length cap, place to leave to and what its definition chose.
 void reset_record(object_record &r) noexcept;
+
+// The steps of the buffer operations that the token loop calls out of line, over the record.
+void object_enter_scanner(object_record *r);
+int32_t object_get_next_buffer(object_record *r, bool retry_interrupted);
+void object_restart(object_record *r, FILE *stream);
 
 // The state access of an object: its members are the record's.
 class object_access {
@@ -119,10 +142,10 @@ class object_access {
     int32_t text_capacity() const { return r_->text_capacity; }
     FILE *&in() const { return r_->in; }
     FILE *&out() const { return r_->out; }
-    int32_t &lineno() const { return r_->lineno; }
-    int32_t &column() const { return r_->column; }
-    int32_t &token_line() const { return r_->token_line; }
-    int32_t &token_column() const { return r_->token_column; }
+    int32_t &lineno() const { return r_->position.line; }
+    int32_t &column() const { return r_->position.column; }
+    // The current match starts at the scan position.
+    void mark_token_start() const { r_->token_position = r_->position; }
     char *&text_ptr() const { return r_->text_ptr; }
     char *&c_buf_p() const { return r_->c_buf_p; }
     char &hold_char() const { return r_->hold_char; }
@@ -144,9 +167,15 @@ class object_access {
     }
     int32_t state_stack_entries() const { return r_->state_stack_entries; }
 
-    void enter_scanner() const;
-    int32_t get_next_buffer(bool retry_interrupted) const;
-    void restart(FILE *stream) const;
+    // Out of line through the record, not the access, so that the token loop's access keeps
+    // no address: its record pointer then stays in a register, and what the loop stores in
+    // the record is known when it reads it again.
+    void enter_scanner() const { object_enter_scanner(r_); }
+    int32_t get_next_buffer(bool retry_interrupted) const
+    {
+        return object_get_next_buffer(r_, retry_interrupted);
+    }
+    void restart(FILE *stream) const { object_restart(r_, stream); }
     // The input of an object has ended for good unless it was switched or restarted meanwhile.
     int wrap() const { return r_->end_after_input ? 1 : 0; }
     [[noreturn]] void fail(const char *message) const { fail_object(*r_, message); }
@@ -154,6 +183,14 @@ class object_access {
 
   private:
     object_record *r_;
+};
+
+// The state access of an object whose columns are counted in UTF-8 code points.
+class code_point_access : public object_access {
+  public:
+    static constexpr bool columns_in_code_points = true;
+
+    using object_access::object_access;
 };
 
 }  // namespace detail

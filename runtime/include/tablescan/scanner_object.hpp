@@ -7,7 +7,8 @@
 //           [](tablescan::scan_context &s) { ... },              given the object's context
 //           ...);
 //       static constexpr tablescan::runtime_variant variant = ...;   optional
-//   };
+//       static constexpr bool columns_in_code_points = true;   optional: columns count UTF-8
+//   };                                                code points, not bytes
 //
 //   tablescan::scanner<config_scanner> s(file);       or a descriptor, bytes, a read function
 //   while (const tablescan::token t = s.next()) {     pull: every token, no action runs
@@ -33,10 +34,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "buffer_operations.hpp"
 #include "character_input.hpp"
+#include "columns.hpp"
 #include "object_state.hpp"
 #include "output.hpp"
 #include "scan_error.hpp"
@@ -46,7 +49,8 @@
 namespace tablescan {
 
 // A token as next() returns it: its rule, its text (valid until the next scan of the object),
-// and the line and column (in bytes, from 1) of its first byte and of the byte after its last.
+// and the line and column (from 1; in bytes, or in code points where the definition asks) of
+// its first byte and of the byte after its last.
 // Rule 0: the end of the input.
 struct token {
     int rule = 0;
@@ -62,9 +66,18 @@ struct token {
 namespace detail {
 
 // input() of an object when the held byte is 0.
-[[gnu::noinline]] inline int object_plain_input(object_access st)
+[[gnu::noinline]] inline int object_plain_input(object_record *r)
 {
-    return plain_input_with(st, st.record().retry_interrupted_reads, st.record().input_end);
+    if (r->code_point_columns) {
+        return plain_input_with(code_point_access(r), r->retry_interrupted_reads, r->input_end);
+    }
+    return plain_input_with(object_access(r), r->retry_interrupted_reads, r->input_end);
+}
+
+// The columns that byte takes in an object.
+inline int32_t object_width_of(const object_record &r, int c)
+{
+    return r.code_point_columns ? width_of<true>(static_cast<char>(c)) : 1;
 }
 
 }  // namespace detail
@@ -81,7 +94,13 @@ class scan_context {
     // Writes the token to the output (yy_echo).
     void echo() const { tablescan::echo(access()); }
     // Keeps the token's text as the start of the next token's text (yy_keep_text).
-    void keep_text() const { r_->more_offset = yy_strlen(r_->text); }
+    void keep_text() const
+    {
+        // The next token starts where this one's text does.
+        r_->kept_line = detail::text_line(*r_);
+        r_->kept_column = detail::text_column(*r_);
+        r_->more_offset = yy_strlen(r_->text);
+    }
     // Pushes byte c back in front of the scan position (yyunput).
     void unput(int c) const
     {
@@ -90,18 +109,17 @@ class scan_context {
             // The column of the byte after a newline pushed back: counted back to the newline
             // before it, as far as the buffer holds.
             const char *const chars = access().current_buffer()->chars;
-            r_->column = 1;
+            r_->position.column = 1;
             for (const char *p = r_->c_buf_p; p > chars && p[-1] != '\n'; --p) {
-                ++r_->column;
+                r_->position.column += detail::object_width_of(*r_, p[-1]);
             }
-        } else if (r_->column > 1) {
-            --r_->column;
+        } else if (r_->position.column > 1) {
+            r_->position.column -= detail::object_width_of(*r_, c);
         }
     }
     // Takes the next byte past the automaton: 0 to 255, or the definition's end value.
     int input() const
     {
-        const detail::object_access st = access();
 #if !defined(TABLESCAN_REFERENCE_LOOP)
         char *const cp = r_->c_buf_p;
         if (cp != nullptr && r_->state_buf != nullptr && r_->hold_char != '\0') [[likely]] {
@@ -110,13 +128,14 @@ class scan_context {
             r_->hold_char = cp[1];
             r_->c_buf_p = cp + 1;
             if (held == '\n') {
-                ++r_->lineno;
+                ++r_->position.line;
             }
-            r_->column = held == '\n' ? 1 : r_->column + 1;
+            r_->position.column =
+                held == '\n' ? 1 : r_->position.column + detail::object_width_of(*r_, held);
             return static_cast<unsigned char>(held);
         }
 #endif
-        return detail::object_plain_input(st);
+        return detail::object_plain_input(r_);
     }
     // Gives back all but the first n bytes of the token's own text (behind any kept text): the
     // next scan starts with them again, and the position is as after the first n bytes.
@@ -124,23 +143,23 @@ class scan_context {
     // The position of the current token's first byte, and of the scan position.
     int32_t token_line() const
     {
-        return r_->token_line;
+        return detail::text_line(*r_);
     }
     int32_t token_column() const
     {
-        return r_->token_column;
+        return detail::text_column(*r_);
     }
     int32_t line() const
     {
-        return r_->lineno;
+        return r_->position.line;
     }
     int32_t column() const
     {
-        return r_->column;
+        return r_->position.column;
     }
     void set_line(int32_t line) const
     {
-        r_->lineno = line;
+        r_->position.line = line;
     }
 
     FILE *in() const
@@ -253,12 +272,14 @@ inline void scan_context::less(int32_t n) const
     *r_->c_buf_p = '\0';
     r_->leng = r_->prev_more_offset + n;
     r_->text[r_->leng] = '\0';
-    int32_t line = r_->token_line;
+    int32_t line = detail::text_line(*r_);
     for (int32_t i = 0; i < r_->leng; ++i) {
         line += r_->text[i] == '\n';
     }
-    r_->lineno = line;
-    r_->column = detail::column_after(r_->token_column, r_->text, r_->text + r_->leng);
+    r_->position.line = line;
+    const auto after =
+        r_->code_point_columns ? detail::column_after<true> : detail::column_after<false>;
+    r_->position.column = after(detail::text_column(*r_), r_->text, r_->text + r_->leng);
 }
 
 inline yy_buffer_state *scan_context::scan_bytes(std::string_view bytes) const
@@ -307,15 +328,21 @@ struct pull_definition {
 
 // The token loop over an object: the fast one, or the reference loop in a build with
 // TABLESCAN_REFERENCE_LOOP defined, as lex chooses for the process-wide scanner.
-template <scanner_definition S>
+template <scanner_definition S, class Access>
 int object_loop(object_record *r)
 {
 #if defined(TABLESCAN_REFERENCE_LOOP)
-    return reference_loop<S>(object_access(r));
+    return reference_loop<S>(Access(r));
 #else
-    return fast_loop<S>(object_access(r));
+    return fast_loop<S>(Access(r));
 #endif
 }
+
+// The access of an object of Definition: columns in code points when it sets
+// columns_in_code_points, in bytes otherwise.
+template <class Definition>
+using access_of =
+    std::conditional_t<counts_code_points<Definition>(), code_point_access, object_access>;
 
 // The entry of a scan: runs it, or, in a build without exceptions, runs it with a place to
 // leave to, and returns 0 when it failed.
@@ -393,19 +420,24 @@ class scanner {
     // The next token, every rule's, without running actions; rule 0 at the end of the input.
     token next()
     {
-        const int32_t line = r_->lineno;
-        const int32_t column = r_->column;
         const int rule = detail::run_scan(*r_, [this] {
-            return detail::object_loop<detail::pull_definition<Definition>>(r_.get());
+            return detail::object_loop<detail::pull_definition<Definition>,
+                                       detail::access_of<Definition>>(r_.get());
         });
         if (rule == 0) {
-            return {0, {}, r_->lineno, r_->column, r_->lineno, r_->column};
+            return {0,
+                    {},
+                    r_->position.line,
+                    r_->position.column,
+                    r_->position.line,
+                    r_->position.column};
         }
-        (void)line;
-        (void)column;
-        return {rule,           {r_->text, static_cast<std::size_t>(r_->leng)},
-                r_->token_line, r_->token_column,
-                r_->lineno,     r_->column};
+        return {rule,
+                {r_->text, static_cast<std::size_t>(r_->leng)},
+                r_->token_position.line,
+                r_->token_position.column,
+                r_->position.line,
+                r_->position.column};
     }
 
     // Scans with the definition's actions until one returns a value, which scan returns; 0 at
@@ -414,7 +446,8 @@ class scanner {
     int scan() requires requires { Definition::rules; }
     {
         return detail::run_scan(*r_, [this] {
-            const int result = detail::object_loop<detail::push_definition<Definition>>(r_.get());
+            const int result = detail::object_loop<detail::push_definition<Definition>,
+                                                   detail::access_of<Definition>>(r_.get());
             detail::check_output(*r_, result == 0);
             return result;
         });
@@ -450,8 +483,8 @@ class scanner {
     int32_t error_line() const { return r_->error_line; }
     int32_t error_column() const { return r_->error_column; }
 
-    int32_t line() const { return r_->lineno; }
-    int32_t column() const { return r_->column; }
+    int32_t line() const { return r_->position.line; }
+    int32_t column() const { return r_->position.column; }
 
   private:
     struct output_to {
@@ -464,6 +497,7 @@ class scanner {
         r_->out = out;
         r_->retry_interrupted_reads = detail::object_variant<Definition>().retry_interrupted_reads;
         r_->input_end = detail::object_variant<Definition>().input_end;
+        r_->code_point_columns = detail::counts_code_points<Definition>();
     }
 
     // Frees what the record holds with it, whether the object is destroyed or assigned to.

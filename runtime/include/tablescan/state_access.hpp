@@ -25,7 +25,8 @@
 //   [[noreturn]] fail(message)   an unrecoverable condition
 //   St::fixed_limits             true: a token longer than the text holds ends the scan, and
 //                                a buffer does not grow; false: both grow (grow_text(bytes))
-//   St::tracks_columns           true: column(), token_line() and token_column() are kept
+//   St::tracks_columns           true: column() is kept, and mark_token_start() notes the
+//                                scan position as the current match's start
 #ifndef TABLESCAN_STATE_ACCESS_HPP
 #define TABLESCAN_STATE_ACCESS_HPP
 

@@ -511,7 +511,7 @@ int fast_loop(St st = St{})
                     if (run[static_cast<unsigned char>(scan.bp[1])] == 0) {
                         st.lineno() += kind >> 1;
                         if constexpr (St::tracks_columns) {
-                            st.column() = scan.held == '\n' ? 1 : st.column() + 1;
+                            st.column() = detail::column_after_byte<St>(st.column(), scan.held);
                         }
                         put_byte(scan.held, st.out());
                         scan.echoed = scan.bp;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "columns.hpp"
 #include "dense_automaton.hpp"
 #include "internal.h"
 #include "state_access.hpp"
@@ -78,17 +79,6 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
         lines += text[i] == '\n';
     }
     return lines;
-}
-
-// The column (in bytes, from 1) after the bytes from begin to end, which started at column.
-inline int32_t column_after(int32_t column, const char *begin, const char *end)
-{
-    for (const char *p = end; p > begin; --p) {
-        if (p[-1] == '\n') {
-            return static_cast<int32_t>(end - p) + 1;
-        }
-    }
-    return column + static_cast<int32_t>(end - begin);
 }
 
 // Whether the action is a rule whose text can hold a newline.
@@ -231,19 +221,28 @@ template <set_up_paths P, table_set T, class St>
         yy_strncpy(st.text() + kept, bp, static_cast<int32_t>(text_length));
         st.text()[kept + text_length] = '\0';
     } else if constexpr (P.one_byte_rule) {
-        if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
-            (void)text_of_long<P, T>(st, m, length, kept);
+        if constexpr (St::fixed_limits) {
+            if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
+                (void)text_of_long<P, T>(st, m, length, kept);
+            }
+        } else {
+            // A text that grows holds at least 16 bytes: one byte without kept text fits.
+            if (kept != 0 && length > st.text_capacity() - 1 - kept) [[unlikely]] {
+                (void)text_of_long<P, T>(st, m, length, kept);
+            }
         }
-        st.text()[kept] = *bp;
-        st.text()[kept + 1] = '\0';
+        char *const text = st.text();
+        text[kept] = *bp;
+        text[kept + 1] = '\0';
     } else {
         const char *const end = P.rule ? m.end : st.current_buffer()->chars + st.n_chars() + 2;
         const bool block = P.word
                                ? length < 16 && end - (bp + 1) >= 16
                                : length < 16 && kept <= st.text_capacity() - 16 && end - bp >= 16;
         if (block) [[likely]] {
-            std::memcpy(st.text() + kept, bp, 16);
-            st.text()[kept + length] = '\0';
+            char *const text = st.text();
+            std::memcpy(text + kept, bp, 16);
+            text[kept + length] = '\0';
         } else {
             std::ptrdiff_t text_length = length;
             if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
@@ -266,21 +265,23 @@ template <set_up_paths P, table_set T, class St>
     }
     st.c_buf_p() = cp;
     const auto lines = [&m] { return m.lines >= 0 ? m.lines != 0 : counts_lines<T>(m.action); };
+    [[maybe_unused]] int32_t line_before = 0;
     if constexpr (St::tracks_columns && !P.echoed) {
-        // The position of the token's first byte, that of the kept text when there is some,
-        // and the column after it; the line is counted below.
+        // The position of the token's own first byte (the access keeps that of the kept text
+        // apart); a one-byte token's line and column after it are known from its byte.
         if (P.rule || P.one_byte_rule || m.action != end_of_buffer_action<T>) {
-            if (kept == 0) {
-                st.token_line() = st.lineno();
-                st.token_column() = st.column();
-            }
+            st.mark_token_start();
             if constexpr (P.one_byte_rule) {
-                st.column() = *bp == '\n' ? 1 : st.column() + 1;
-            } else {
-                st.column() = lines() ? column_after(st.column(), bp, cp)
-                                      : st.column() + static_cast<int32_t>(length);
+                if (*bp == '\n') [[unlikely]] {
+                    st.column() = 1;
+                    st.lineno() += lines() ? 1 : 0;
+                } else {
+                    st.column() += width_of<counts_code_points<St>()>(*bp);
+                }
+                return held;
             }
         }
+        line_before = st.lineno();
     }
     if constexpr (P.plain) {
         if (lines()) {
@@ -298,6 +299,15 @@ template <set_up_paths P, table_set T, class St>
         if (lines()) {
             st.lineno() +=
                 length == 1 ? static_cast<int32_t>(*bp == '\n') : count_newlines(bp, length);
+        }
+    }
+    if constexpr (St::tracks_columns && !P.echoed && !P.one_byte_rule) {
+        // The column after the token: counted from its last newline when it holds one.
+        if (P.rule || m.action != end_of_buffer_action<T>) {
+            constexpr bool code_points = counts_code_points<St>();
+            st.column() = st.lineno() != line_before
+                              ? column_after<code_points>(st.column(), bp, cp)
+                              : st.column() + width_of<code_points>(bp, cp);
         }
     }
     return held;
