@@ -1,9 +1,11 @@
 // Pulled objects against the process-wide scanner on the same bytes: rules, texts and lines,
 // and columns as the bytes imply them; and objects on eight threads against one thread.
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -95,6 +97,34 @@ TEST_P(pulled, gives_the_process_wide_tokens_with_their_positions)
 
 INSTANTIATE_TEST_SUITE_P(objects, pulled, testing::ValuesIn(inputs()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Rules whose tokens end before their trailing context: a fixed trail, a trail holding a
+// newline, and r$, so that the given-back bytes' columns and lines are no longer counted.
+struct trailing_rules {
+    static constexpr std::array<std::string_view, 5> patterns = {
+        "ab/cd",   // 1 ab before cd
+        "x+/\\n",  // 2 x's before a newline
+        "y+$",     // 3 y's at a line's end
+        "[a-z]+",  // 4 other words
+        "\\n",     // 5 newline
+    };
+};
+
+struct trailing_definition {
+    using tables = tablescan::rule_tables<trailing_rules>;
+};
+
+TEST(trailing_context, positions_end_where_the_token_does)
+{
+    tablescan::scanner<trailing_definition> s{std::string_view("abcd xx\nyy\nab\n")};
+    std::vector<seen> got = objects_test::pull_all(s);
+    std::vector<seen> expected = {
+        {1, "ab", 1, 1, 1, 3}, {4, "cd", 1, 3, 1, 5}, {6, " ", 1, 5, 1, 6},
+        {2, "xx", 1, 6, 1, 8}, {5, "\n", 1, 8, 2, 1}, {3, "yy", 2, 1, 2, 3},
+        {5, "\n", 2, 3, 3, 1}, {4, "ab", 3, 1, 3, 3}, {5, "\n", 3, 3, 4, 1},
+    };
+    EXPECT_EQ(got, expected);
+}
 
 TEST(threads, each_object_gives_what_one_thread_gives)
 {

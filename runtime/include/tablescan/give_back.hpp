@@ -1,13 +1,15 @@
 // Giving back the last bytes of a token, for an action that decides at run time that its token
 // is shorter: the token becomes its first yyleng - n bytes, and the scan goes on with the n bytes
 // given back. Their newlines are no longer counted where the token's rule counts lines, and a
-// token that starts after a given-back newline starts a line.
+// token that starts after a given-back newline starts a line. Where the state access keeps
+// columns (scanner objects), the column is that after the shortened token.
 #ifndef TABLESCAN_GIVE_BACK_HPP
 #define TABLESCAN_GIVE_BACK_HPP
 
 #include <cstddef>
 #include <cstdint>
 
+#include "columns.hpp"
 #include "state_access.hpp"
 #include "table_set.hpp"
 
@@ -36,6 +38,11 @@ void give_back(St st, int32_t n)
     st.c_buf_p() = cp;
     st.leng() -= n;
     st.text()[st.leng()] = '\0';
+    if constexpr (St::tracks_columns) {
+        // From the column of the token's first byte, its kept text's where it has some.
+        st.column() = column_after<counts_code_points<St>()>(text_column(st.record()), st.text(),
+                                                             st.text() + st.leng());
+    }
 }
 
 // Table sets with rules of trailing context: yy_rule_trail by rule, > 0 the bytes of a match
