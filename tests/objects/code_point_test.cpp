@@ -18,27 +18,6 @@ struct code_point_definition {
     static constexpr bool columns_in_code_points = true;
 };
 
-// The positions of the tokens' bytes, counted one for each byte that starts a code point.
-void set_code_point_positions(std::vector<seen> &tokens)
-{
-    int32_t line = 1;
-    int32_t column = 1;
-    for (seen &t : tokens) {
-        t.line = line;
-        t.column = column;
-        for (const char c : t.text) {
-            if (c == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        t.end_line = line;
-        t.end_column = column;
-    }
-}
-
 TEST(code_points, columns_count_code_points_where_the_definition_asks)
 {
     // Two-, three- and four-byte sequences in strings, comments and on their own (one token a
@@ -48,7 +27,7 @@ TEST(code_points, columns_count_code_points_where_the_definition_asks)
     tablescan::scanner<code_point_definition> s{std::string_view(text)};
     std::vector<seen> got = objects_test::pull_all(s);
     std::vector<seen> expected = got;
-    set_code_point_positions(expected);
+    objects_test::set_positions(expected, true);
     EXPECT_EQ(got, expected);
     // The same tokens as with byte columns, which differ after the first non-ASCII byte.
     tablescan::scanner<objects_test::pulled_definition> bytes{std::string_view(text)};

@@ -44,8 +44,9 @@ std::vector<seen> pull_all(tablescan::scanner<Definition> &s)
     return tokens;
 }
 
-// The positions that the tokens' bytes imply, counted from line 1, column 1.
-inline void set_positions(std::vector<seen> &tokens)
+// The positions that the tokens' bytes imply, counted from line 1, column 1: a column for each
+// byte, or, in code points, for each byte but a continuation byte (0x80 to 0xBF).
+inline void set_positions(std::vector<seen> &tokens, bool code_points = false)
 {
     int32_t line = 1;
     int32_t column = 1;
@@ -56,7 +57,7 @@ inline void set_positions(std::vector<seen> &tokens)
             if (c == '\n') {
                 ++line;
                 column = 1;
-            } else {
+            } else if (!code_points || (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
                 ++column;
             }
         }
