@@ -52,6 +52,10 @@ FAULTS = [
      "            return step::scan_on;\n        }\n    }",
      "            scan.bp = cp;\n            scan.kept = 0;\n"
      "            return step::scan_on;\n        }\n    }"),
+    ("the walk without the stack ends on the state before the stopping one, accepting or not",
+     WALK,
+     "    if (a.first_action[before] != 0) [[likely]] {",
+     "    if (true) {"),
     ("a folded block compare tests the upper range alone", "runtime/include/tablescan/walk.hpp",
      "        bytes = _mm_or_si128(bytes, every_lane<fold>());\n",
      ""),

@@ -160,6 +160,18 @@ namespace tablescan {
 //     equals what fill_from_tables computes from the compressed tables. The check when compiled
 //     proves it but for the rows of states that skip no runs, of which it checks the entries
 //     each state owns in yy_nxt; the build step's tests compare every entry.
+// 18. Sets without a walk table, in a scanner whose token text has a fixed limit, walk a rule's
+//     match without the state stack (walk_without_stack, walk.hpp): the walk keeps the state
+//     before the current one, and the fall-back ends on the state that stops if it accepts, else
+//     on the one before it, one byte back, if that accepts. Invariant: the plain fall-back pops
+//     the stopping state, then the state before it (a skipped run's state stands for the byte
+//     where the run ends, 3), and stops at the first that accepts; when neither does, or the
+//     match is the end-of-buffer action's, the match is walked again from its first byte with
+//     the stack (match_again_on_stack), so that the longer fall-back, refills and real NULs go
+//     as before. Nothing reads the stack after a rule's match (9). Past the stack's end the
+//     plain walk ends the process on an accepting state and otherwise falls back as a longer
+//     stack would; here the token is then longer than the stack, so over the token text's fixed
+//     limit, and its set-up ends the process with the same message.
 
 namespace detail {
 
@@ -415,12 +427,12 @@ struct matched {
     bool resumed;  // the walk met a 0 byte, so a refill may have moved the buffer
 };
 
-// Matches a token whose first byte, at bp, led from the start state into state first: walks,
-// falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
-// kept is the length of the kept text, end the end of the valid bytes and sentinel.
+// Matches a token whose first byte, at bp, led from the start state into state first: walks
+// with the state stack, falls back and sets the token up, going on through the end-of-buffer action
+// at each 0 byte. kept is the length of the kept text, end the end of the valid bytes and sentinel.
 template <scanner_definition S, class St>
-[[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
-                                            const char *end)
+[[gnu::always_inline]] inline matched match_on_stack(St st, char *bp, int start, int first,
+                                                     int32_t kept, const char *end)
 {
     using T = typename S::tables;
     char *cp = bp + 1;
@@ -463,6 +475,42 @@ template <scanner_definition S, class St>
         }
         accepting = fall_back<T>(cp, sp);
         action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
+    }
+}
+
+// match_on_stack where the walk without the stack has left the match to it (18): its start
+// state and first state found again, out of the loop's way.
+template <scanner_definition S, class St>
+[[gnu::noinline]] matched match_again_on_stack(St st, char *bp, int32_t kept, const char *end)
+{
+    using T = typename S::tables;
+    const int start = resumed_start_state<T>(st);
+    const int first =
+        automaton<T>().next[static_cast<std::size_t>(start)][static_cast<unsigned char>(*bp)];
+    return match_on_stack<S>(st, bp, start, first, kept, end);
+}
+
+// Matches a token whose first byte, at bp, led from the start state into state first, as
+// match_on_stack does; a rule's match without the state stack where the set allows it (18).
+template <scanner_definition S, class St>
+[[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
+                                            const char *end)
+{
+    using T = typename S::tables;
+    if constexpr (walks_without_stack<T, St>) {
+        char *cp = bp + 1;
+        const std::size_t accepting =
+            walk_without_stack<T, St>(static_cast<std::size_t>(first), cp, end);
+        const int action = automaton<T>().first_action[accepting];
+        if (accepting != 0 && action != end_of_buffer_action<T>) [[likely]] {
+            constexpr set_up_paths paths{.rule = true};
+            const char held = set_up_token<paths, T>(
+                st, {bp, cp, kept, T::yy_accept[accepting], action, -1, end, nullptr, nullptr});
+            return {action, cp, held, false};
+        }
+        return match_again_on_stack<S>(st, bp, kept, end);
+    } else {
+        return match_on_stack<S>(st, bp, start, first, kept, end);
     }
 }
 
