@@ -52,10 +52,15 @@ FAULTS = [
      "            return step::scan_on;\n        }\n    }",
      "            scan.bp = cp;\n            scan.kept = 0;\n"
      "            return step::scan_on;\n        }\n    }"),
-    ("the walk without the stack ends on the state before the stopping one, accepting or not",
+    ("the walk without the stack falls back onto the state before the stopping one in place",
      WALK,
-     "    if (a.first_action[before] != 0) [[likely]] {",
-     "    if (true) {"),
+     "        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p - 1));\n"
+     "        return {before, action};",
+     "        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));\n"
+     "        return {before, action};"),
+    ("the walk without the stack sets an end-of-buffer match up as a rule's", LOOP,
+     "        if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {",
+     "        if (action != 0) [[likely]] {"),
     ("a folded block compare tests the upper range alone", "runtime/include/tablescan/walk.hpp",
      "        bytes = _mm_or_si128(bytes, every_lane<fold>());\n",
      ""),

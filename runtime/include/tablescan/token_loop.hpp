@@ -499,13 +499,14 @@ template <scanner_definition S, class St>
     using T = typename S::tables;
     if constexpr (walks_without_stack<T, St>) {
         char *cp = bp + 1;
-        const std::size_t accepting =
-            walk_without_stack<T, St>(static_cast<std::size_t>(first), cp, end);
-        const int action = automaton<T>().first_action[accepting];
-        if (accepting != 0 && action != end_of_buffer_action<T>) [[likely]] {
+        const auto [accepting, action] =
+            walk_without_stack<T>(static_cast<std::size_t>(first), cp, end);
+        if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {
+            // A rule, whose text may hold a newline or not.
+            const int lines = T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
             constexpr set_up_paths paths{.rule = true};
             const char held = set_up_token<paths, T>(
-                st, {bp, cp, kept, T::yy_accept[accepting], action, -1, end, nullptr, nullptr});
+                st, {bp, cp, kept, T::yy_accept[accepting], action, lines, end, nullptr, nullptr});
             return {action, cp, held, false};
         }
         return match_again_on_stack<S>(st, bp, kept, end);
