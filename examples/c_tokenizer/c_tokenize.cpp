@@ -163,6 +163,27 @@ std::pair<std::size_t, int> longest_match(const char *start, const char *end)
     return match;
 }
 
+// longest_match from start up to the cut, where the scan's sentinel lies: the token loop's walk
+// without the state stack, which skips runs (a long comment's body) as the scan does, unless
+// that walk meets a 0 byte or must fall back further than one byte, when longest_match decides.
+std::pair<std::size_t, int> longest_match_to_cut(char *start, const char *end)
+{
+#if !defined(TABLESCAN_REFERENCE_LOOP)
+    using T = c_tokens;
+    tablescan::prepare_automaton<T>();
+    const auto &a = tablescan::automaton<T>();
+    const std::size_t first = a.next[1][static_cast<unsigned char>(*start)];
+    if (!a.stops[first]) {
+        char *cp = start + 1;
+        const auto match = tablescan::detail::walk_without_stack<T>(first, cp, end + 2);
+        if (match.action != 0 && match.action != T::num_rules + 1) {
+            return {static_cast<std::size_t>(cp - start), match.action};
+        }
+    }
+#endif
+    return longest_match(start, end);
+}
+
 // The token that C23 takes of the match [text, text + length) of rule, its length and rule. An
 // extended identifier or a preprocessing number ends before its first universal character name
 // that C23 does not take there; what is left of it is the token of the rule that takes it whole
@@ -286,7 +307,7 @@ void scan_window(char *from, int32_t line)
         token_start_line = yylineno;
         *yy_c_buf_p = yy_hold_char;
         yylex_destroy();
-        const auto [matched, matched_rule] = longest_match(token_start, end);
+        const auto [matched, matched_rule] = longest_match_to_cut(token_start, end);
         if (matched_rule == c_tokens::unterminated_comment && !input_ends) {
             carried = true;
             break;
