@@ -4,6 +4,7 @@
 // output is everything the actions wrote (yyout is standard output) and whose standard error is
 // a record of every action that ran: its rule, yyleng, yylineno and yytext. The two loops must
 // give the same records, the same output bytes and the same end, a fatal error included.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -299,7 +300,9 @@ TEST(Differential, CharacterInput)
         const embedding::outcome reference =
             run<character_reader<true>>(loop::reference, inputs[i]);
         EXPECT_EQ(fast.status, reference.status);
-        EXPECT_EQ(fast.err.find("(the byte taken"), std::string::npos) << fast.err;
+        const std::size_t broken = fast.err.find("(the byte taken");
+        EXPECT_EQ(broken, std::string::npos)
+            << fast.err.substr(broken - std::min<std::size_t>(broken, 200), 300);
         EXPECT_TRUE(fast.err == reference.err)
             << "records differ " << first_difference(fast.err, reference.err);
         EXPECT_TRUE(fast.out == reference.out)
