@@ -4,6 +4,7 @@
 // output is everything the actions wrote (yyout is standard output) and whose standard error is
 // a record of every action that ran: its rule, yyleng, yylineno and yytext. The two loops must
 // give the same records, the same output bytes and the same end, a fatal error included.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -245,8 +246,9 @@ TEST(Differential, Tokentag)
 
 // Character input: wordtally's tables with actions that read bytes past the automaton, the fast
 // loop with input() against the reference loop with the plain function. After a '#' the action
-// reads up to a '!' or the end of input, recording every byte and the line count; after a '%'
-// it deletes the current buffer first, so that input() must set a new one up from yyin.
+// reads up to a '!' or the end of input, recording every byte, the line count, the scan position
+// and the held byte, and checking that the byte taken is left as 0; after a '%' it deletes the
+// current buffer first, so that input() must set a new one up from yyin.
 template <bool plain>
 struct character_reader {
     using tables = wordtally::tables;
@@ -267,7 +269,13 @@ struct character_reader {
             return;
         }
         for (int c = take(); c != -1; c = take()) {
-            std::fprintf(stderr, "%d@%d ", c, static_cast<int>(yylineno));
+            // After every byte taken: where the scan position stands, and what it holds.
+            const char *const chars = yy_current_buffer()->chars;
+            std::fprintf(stderr, "%d@%d:%td:%d ", c, static_cast<int>(yylineno), yy_c_buf_p - chars,
+                         static_cast<unsigned char>(yy_hold_char));
+            if (yy_c_buf_p[-1] != '\0' || *yy_c_buf_p != yy_hold_char) {
+                std::fputs("(the byte taken is not 0, or the held byte is not in place) ", stderr);
+            }
             if (c == '!') {
                 break;
             }
@@ -292,6 +300,9 @@ TEST(Differential, CharacterInput)
         const embedding::outcome reference =
             run<character_reader<true>>(loop::reference, inputs[i]);
         EXPECT_EQ(fast.status, reference.status);
+        const std::size_t broken = fast.err.find("(the byte taken");
+        EXPECT_EQ(broken, std::string::npos)
+            << fast.err.substr(broken - std::min<std::size_t>(broken, 200), 300);
         EXPECT_TRUE(fast.err == reference.err)
             << "records differ " << first_difference(fast.err, reference.err);
         EXPECT_TRUE(fast.out == reference.out)

@@ -66,12 +66,36 @@ template <scanner_definition S, class St = process_wide>
     return plain_input_with(st, S::variant.retry_interrupted_reads, S::variant.input_end);
 }
 
-// input(): plain_input, with the byte taken inline when the scanner is set up and the held
-// byte is not 0. Such a byte is no sentinel and needs no refill, so plain_input would put it
-// back, take it, put the 0 in its place and hold the byte after it: the same stores, made here
-// without the call. A build with TABLESCAN_REFERENCE_LOOP takes every byte by plain_input; the
-// two definitions live in namespaces of their own, so that translation units built with either
-// setting keep theirs in one program.
+// What the plain function leaves for input() to go on with: the byte, and the scan position and
+// held byte as it left them (speed-up 2 below).
+struct input_outcome {
+    char *c_buf_p;
+    int c;
+    char hold_char;
+};
+
+template <scanner_definition S, class St = process_wide>
+[[gnu::noinline]] input_outcome plain_input_outcome(St st = St{})
+{
+    const int c = plain_input_with(st, S::variant.retry_interrupted_reads, S::variant.input_end);
+    return {st.c_buf_p(), c, st.hold_char()};
+}
+
+// input(): plain_input, with two speed-ups. A build with TABLESCAN_REFERENCE_LOOP takes every
+// byte by plain_input; the two definitions live in namespaces of their own, so that translation
+// units built with either setting keep theirs in one program.
+//
+//  1. A byte is taken inline when the scanner is set up and the held byte is not 0. Invariant:
+//     such a byte is no sentinel and needs no refill, so plain_input would put it back, take it,
+//     put the 0 in its place and hold the byte after it: the same stores, made here without the
+//     call.
+//  2. Every other byte goes through plain_input_outcome, and input() stores the scan position
+//     and the held byte that it hands back. Invariant: they are the values that the plain
+//     function has just left in those variables, so the stores change nothing. They give every
+//     path out of input() a store of both variables from a value the compiler holds, so that
+//     a compiler that forwards stored values through an action's loop keeps the position and
+//     the held byte in registers from one call to the next, in place of reading back what the
+//     previous call stored (clang does; gcc 12 reads them back either way).
 #if defined(TABLESCAN_REFERENCE_LOOP)
 inline namespace input_plain {
 #else
@@ -97,8 +121,13 @@ template <scanner_definition S, class St = process_wide>
             return static_cast<unsigned char>(held);
         }
     }
-#endif
+    const input_outcome o = plain_input_outcome<S>(st);
+    st.c_buf_p() = o.c_buf_p;
+    st.hold_char() = o.hold_char;
+    return o.c;
+#else
     return plain_input<S>(st);
+#endif
 }
 }  // namespace input_plain or input_inline
 
