@@ -1,6 +1,6 @@
 // The token set-up: what every match stores before its action runs, written once for the token
-// loop, the reference loop and the deferred set-up of echoed bytes. Which of its steps a caller
-// has already decided is a parameter known when compiled (set_up_paths).
+// loop, the reference loop and the deferred set-up of echoed bytes and words. Which of its steps a
+// caller has already decided is a parameter known when compiled (set_up_paths).
 #ifndef TABLESCAN_TOKEN_SET_UP_HPP
 #define TABLESCAN_TOKEN_SET_UP_HPP
 
@@ -26,10 +26,11 @@ inline constexpr int end_of_buffer_action = T::num_rules + 1;
 // comment in token_loop.hpp, 10) and hands to every step of a scan. The start state is read
 // with it but kept apart, in a register of its own.
 struct scan_state {
-    char *bp;      // the scan position; the byte there is in place
-    char held;     // the byte at bp
-    int32_t kept;  // the length of the kept text
-    char *echoed;  // an echoed one-byte token whose set-up is left undone (12), or null
+    char *bp;        // the scan position; the byte there is in place
+    char held;       // the byte at bp
+    int32_t kept;    // the length of the kept text
+    char *deferred;  // the first byte of the token before bp whose set-up is left undone (12,
+                     // 18), or null
 };
 
 // A match as the set-up takes it.
@@ -43,17 +44,20 @@ struct match_bytes {
                         // -1: tell it from the action
     const char *end;    // the end of the buffer's valid bytes and sentinel (rules only)
     const int32_t *sp;  // the top of the state stack (end-of-buffer matches)
-    char *echoed;       // an echoed token whose set-up is undone, finished before a failure
+    char *deferred;     // the start of a token before bp whose set-up is undone (12, 18),
+                        // finished before a failure
 };
 
 // The steps of the set-up that a caller has decided when compiled.
 struct set_up_paths {
-    bool one_byte_rule = false;  // the match is one byte and its action a rule
-    bool rule = false;           // the action is a rule, not the end-of-buffer action
-    bool word = false;           // a word (design comment, 11): no kept text, end known
-    bool echoed = false;         // the one-byte token was echoed: its newline is counted, the
-                                 // byte after it is in place and there is no kept text to drop
-    bool plain = false;          // the reference loop: every byte copied, lines from the text
+    bool one_byte_rule = false;   // the match is one byte and its action a rule
+    bool rule = false;            // the action is a rule, not the end-of-buffer action
+    bool word = false;            // a word (design comment, 11): no kept text, end known
+    bool echoed = false;          // the token's set-up was left undone (an echoed byte, or a
+                                  // word of 18): its newlines are counted, the byte after it is
+                                  // in place and there is no kept text to drop
+    bool plain = false;           // the reference loop: every byte copied, lines from the text
+    bool deferred_words = false;  // a token whose set-up is left undone may be a word of 18
 };
 
 // Copies a match and its terminating 0 into yytext; short matches without a library call.
@@ -140,15 +144,16 @@ template <table_set T, class St>
     }
 }
 
-template <table_set T, class St>
-void finish_echoed_token_at(St st, char *byte);
+template <table_set T, bool words, class St>
+void finish_deferred_token_at(St st, char *from);
 
-// Finishes the set-up of the echoed one-byte token at byte, if any.
-template <table_set T, class St>
-[[gnu::always_inline]] inline void finish_echoed_token(St st, char *byte)
+// Finishes the set-up of the token at `from` if its set-up was left undone (from is not null);
+// words: it may be a word of 18, not only an echoed byte.
+template <table_set T, bool words, class St>
+[[gnu::always_inline]] inline void finish_deferred_token(St st, char *from)
 {
-    if (byte != nullptr) {
-        finish_echoed_token_at<T>(st, byte);
+    if (from != nullptr) {
+        finish_deferred_token_at<T, words>(st, from);
     }
 }
 
@@ -159,10 +164,10 @@ template <table_set T, class St>
 // end-of-buffer match's text before the next match.
 template <set_up_paths P, table_set T, class St>
 [[gnu::noinline]] std::ptrdiff_t text_of_long_match(St st, int action, std::ptrdiff_t length,
-                                                    int32_t kept, const int32_t *sp, char *echoed)
+                                                    int32_t kept, const int32_t *sp, char *deferred)
 {
     if (P.rule || action != end_of_buffer_action<T>) {
-        finish_echoed_token<T>(st, echoed);
+        finish_deferred_token<T, P.deferred_words>(st, deferred);
         if constexpr (St::fixed_limits) {
             st.fail(token_too_large);
         } else {
@@ -183,18 +188,18 @@ template <set_up_paths P, table_set T, class St>
 }
 
 // A match longer than the text holds, as the set-up's paths let it be: a rule's token ends the
-// scan at once where the text is fixed, a word's after its echoed token is finished.
+// scan at once where the text is fixed, a word's after the token before it is finished.
 template <set_up_paths P, table_set T, class St>
 [[gnu::always_inline]] inline std::ptrdiff_t text_of_long(St st, const match_bytes &m,
                                                           std::ptrdiff_t length, int32_t kept)
 {
     if constexpr (St::fixed_limits && (P.rule || P.one_byte_rule) && !P.plain) {
         if constexpr (P.word) {
-            finish_echoed_token<T>(st, m.echoed);
+            finish_deferred_token<T, P.deferred_words>(st, m.deferred);
         }
         st.fail(token_too_large);
     } else {
-        return text_of_long_match<P, T>(st, m.action, length, kept, m.sp, m.echoed);
+        return text_of_long_match<P, T>(st, m.action, length, kept, m.sp, m.deferred);
     }
 }
 
@@ -313,16 +318,33 @@ template <set_up_paths P, table_set T, class St>
     return held;
 }
 
-// The set-up of the one-byte echoed token at byte, from state 1 with no kept text, left undone
-// when it was echoed (design comment in token_loop.hpp, 12): its newline is counted and the
-// byte after it is in place again.
-template <table_set T, class St>
-[[gnu::noinline]] void finish_echoed_token_at(St st, char *byte)
+// The set-up of a token scanned from state 1 with no kept text whose set-up was left undone
+// (design comment in token_loop.hpp, 12 and 18): its lines are counted and the byte after it is
+// in place. It is an echoed one-byte token, whose byte leads state 1 into a state that stops,
+// or, when words, a word of 18, whose first byte leads into a word state: the word goes on up
+// to the first byte that leads into a state that stops, and its accept list is that of the
+// state its bytes lead state 1 into.
+template <table_set T, bool words, class St>
+[[gnu::noinline]] void finish_deferred_token_at(St st, char *from)
 {
-    const auto c = static_cast<unsigned char>(*byte);
-    const int32_t lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
+    const auto &a = automaton<T>();
+    std::size_t state = a.next[1][static_cast<unsigned char>(*from)];
+    if constexpr (words) {
+        if (!a.stops[state]) {
+            char *to = from + 1;
+            for (std::size_t next; !a.stops[next = a.next[state][static_cast<unsigned char>(*to)]];
+                 ++to) {
+                state = next;
+            }
+            constexpr set_up_paths paths{.echoed = true};
+            (void)set_up_token<paths, T>(st, {from, to, 0, T::yy_accept[state],
+                                              a.first_action[state], 0, nullptr, nullptr, nullptr});
+            return;
+        }
+    }
     constexpr set_up_paths paths{.one_byte_rule = true, .echoed = true};
-    (void)set_up_token<paths, T>(st, {byte, byte + 1, 0, lp, 0, 0, nullptr, nullptr, nullptr});
+    (void)set_up_token<paths, T>(
+        st, {from, from + 1, 0, T::yy_accept[state], 0, 0, nullptr, nullptr, nullptr});
 }
 
 }  // namespace tablescan::detail
