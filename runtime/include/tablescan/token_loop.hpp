@@ -132,7 +132,8 @@ namespace tablescan {
 //     stores every one of those variables before any action runs, and the next scan would put
 //     the byte under the 0 back at once; the paths that could read them first, the walk that
 //     handles 0 bytes (refills, yywrap, fatal errors) and the token limit of a word, finish
-//     that set-up first (finish_deferred_token), from state 1, where such tokens are scanned.
+//     that set-up first (finish_deferred_token), from the state where such tokens are scanned:
+//     state 1, or the start state, which a set that defers words (18) does not change.
 // 13. Sets filled at the first scan skip runs too (3): the first yylex marks the same self-loop
 //     states and byte ranges as the expansion when compiled (mark_runs), with a leave flag by
 //     state standing for the walk table's leave bit (2), so the walk's inner loop still has one
@@ -162,15 +163,23 @@ namespace tablescan {
 //     equals what fill_from_tables computes from the compressed tables. The check when compiled
 //     proves it but for the rows of states that skip no runs, of which it checks the entries
 //     each state owns in yy_nxt; the build step's tests compare every entry.
-// 18. Words of a rule declared with reads_only_length (scanner_definition.hpp), scanned from
-//     state 1 (11), store yyleng and count their lines, and leave the rest of their set-up
-//     (yytext and its copy of the token, yytext_ptr, yy_hold_char, yy_c_buf_p, yy_lp,
-//     yy_prev_more_offset, and the 0 in the buffer after the token) undone, as 12 does; the
-//     word becomes the token of `deferred`. Invariant: the action reads yyleng alone and writes
-//     none of the scanner's variables, so nothing reads the rest before the next token's
-//     set-up or a finish (12) stores it: exactly what the word's own set-up would have stored,
-//     its accept list being that of the state its bytes lead state 1 into. A word over YYLMAX
-//     ends the process as its set-up would, after the token before it is finished.
+// 18. Words (11) of a rule declared with reads_only_length (scanner_definition.hpp), in a set
+//     whose start state is the same for every scan (no line-start anchors), store yyleng and count
+//     their lines, and leave the rest of their set-up (yytext and its copy of the token,
+//     yytext_ptr, yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer
+//     after the token) undone, as 12 does; the word becomes the token of `deferred`. Invariant: the
+//     action reads yyleng alone and writes none of the scanner's variables, so nothing reads the
+//     rest before the next token's set-up or a finish (12) stores it: exactly what the word's own
+//     set-up would have stored, its accept list being that of the state its bytes lead the start
+//     state into. An echoed byte is scanned only from state 1, so the start state is 1 whenever the
+//     token of `deferred` is one. A word over YYLMAX ends the process as its set-up would, after
+//     the token before it is finished.
+// 19. The end of the valid bytes carried: in a scanner whose actions after which the scan goes
+//     on from the locals (10, 15) are echoes or declared with reads_only_length, the end of the
+//     current buffer's valid bytes and sentinel is read with the scan state (10) and kept until
+//     the next read. Invariant: only refills, buffer switches and deletions, flushes, push-back
+//     and input() change it, none of which those actions make, and a match that met a 0 byte
+//     reads the state again.
 
 namespace detail {
 
@@ -355,12 +364,12 @@ template <scanner_definition S, bool after_word = false, class St>
 
 // Whether the words of the word state F with these actions leave their set-up undone (18): both
 // rules are declared with reads_only_length, over a scanner state with a fixed text and no
-// columns.
+// columns, in a set whose start state does not change from one scan to the next.
 template <scanner_definition S, class St>
 consteval bool defers_words(int action_F, int action_R)
 {
-    return St::fixed_limits && !St::tracks_columns && reads_only_length<S>(action_F) &&
-           reads_only_length<S>(action_R);
+    return St::fixed_limits && !St::tracks_columns && !anchors_line_starts<typename S::tables> &&
+           reads_only_length<S>(action_F) && reads_only_length<S>(action_R);
 }
 
 // Whether any word state's words leave their set-up undone (18).
@@ -380,18 +389,64 @@ consteval bool defers_any_words()
     return false;
 }
 
+// Whether the end of the valid bytes is carried from one read of the scan state to the next
+// (19): some word rule is declared with reads_only_length, and every action after which the
+// scan goes on from the locals, an echo or one declared with reads_only_length, writes none of
+// the scanner's variables.
+template <scanner_definition S>
+consteval bool carries_valid_end()
+{
+    bool length_only = false;
+    for (int rule = 1; rule <= S::tables::num_rules; ++rule) {
+        if (leaves_scan_alone<S>(rule) && !reads_only_length<S>(rule)) {
+            return false;
+        }
+        length_only = length_only || reads_only_length<S>(rule);
+    }
+    return length_only && dense_automaton<typename S::tables>::when_compiled;
+}
+
+// The end of the valid bytes and sentinel for a word or a walk: the one read with the scan state
+// when it is carried (19), or the current buffer's, read where it is needed.
+template <bool carried>
+struct valid_end_of_scan {
+    template <class St>
+    explicit valid_end_of_scan(St st, const char *bp) : end(current_valid_end(st, bp))
+    {
+    }
+    template <class St>
+    [[gnu::always_inline]] const char *at(St, const char *) const
+    {
+        return end;
+    }
+    const char *end;
+};
+
+template <>
+struct valid_end_of_scan<false> {
+    template <class St>
+    explicit valid_end_of_scan(St, const char *)
+    {
+    }
+    template <class St>
+    [[gnu::always_inline]] static const char *at(St st, const char *bp)
+    {
+        return current_valid_end(st, bp);
+    }
+};
+
 // A word of a rule declared with reads_only_length (18), from bp = scan.bp up to cp, scanned
-// from state 1 with no kept text: its length is checked and stored, its lines counted, its
+// from state start with no kept text: its length is checked and stored, its lines counted, its
 // action run, and the rest of its set-up left undone; the scan goes on at cp, whose byte is in
 // place.
 template <scanner_definition S, int action_F, int action_R, bool lines_F, bool lines_R, class St>
-[[gnu::always_inline]] inline void deferred_word(St st, char *cp, scan_state &scan)
+[[gnu::always_inline]] inline void deferred_word(St st, int start, char *cp, scan_state &scan)
 {
     using T = typename S::tables;
     char *const bp = scan.bp;
     const std::ptrdiff_t length = cp - bp;
     if (length > st.text_capacity() - 1) [[unlikely]] {
-        finish_deferred_token<T, true>(st, scan.deferred);
+        finish_deferred_token<T, true>(st, scan.deferred, start);
         st.fail(token_too_large);
     }
     st.leng() = static_cast<int32_t>(length);
@@ -453,14 +508,16 @@ template <scanner_definition S, std::size_t F, class St>
     constexpr bool lines_F = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_F)] != 0;
     constexpr bool lines_R = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_R)] != 0;
     if constexpr (defers_words<S, St>(action_F, action_R)) {
-        if (start == 1) [[likely]] {
-            deferred_word<S, action_F, action_R, lines_F, lines_R>(st, cp, scan);
-            next = step::scan_on;
-            return true;
-        }
+        deferred_word<S, action_F, action_R, lines_F, lines_R>(st, start, cp, scan);
+        next = step::scan_on;
+        return true;
+    } else if constexpr (defers_any_words<S, St>()) {
+        // The token before may be a word of another state: finished here, where its start
+        // state is known.
+        finish_deferred_token<T, true>(st, scan.deferred, start);
+        scan.deferred = nullptr;
     }
-    constexpr set_up_paths paths{
-        .rule = true, .word = true, .deferred_words = defers_any_words<S, St>()};
+    constexpr set_up_paths paths{.rule = true, .word = true};
     const char held = set_up_token<paths, T>(
         st, {bp, cp, 0, one_byte ? lp_F : lp_R, one_byte ? action_F : action_R,
              (one_byte ? lines_F : lines_R) ? 1 : 0, end, nullptr, scan.deferred});
@@ -588,6 +645,8 @@ int fast_loop(St st = St{})
         detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
         int start = st.start();
         const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
+        // The end of the valid bytes and sentinel, read here when it is carried (19).
+        const detail::valid_end_of_scan<detail::carries_valid_end<S>()> valid_end(st, bp);
         for (;;) {
             // Start a scan.
             *scan.bp = scan.held;
@@ -633,17 +692,17 @@ int fast_loop(St st = St{})
                          action, -1, nullptr, nullptr, nullptr});
                 next = detail::run_action<S>(st, action, cp, held, scan, result);
             } else if (scan.kept != 0 ||
-                       !detail::word<S>(st, start, first, detail::current_valid_end(st, scan.bp),
-                                        scan, result, next)) {
-                detail::finish_deferred_token<T, detail::defers_any_words<S, St>()>(st,
-                                                                                    scan.deferred);
+                       !detail::word<S>(st, start, first, valid_end.at(st, scan.bp), scan, result,
+                                        next)) {
+                detail::finish_deferred_token<T, detail::defers_any_words<S, St>()>(
+                    st, scan.deferred, start);
                 if (st.state_buf() == nullptr) [[unlikely]] {
                     // Torn down by an action: set up afresh and scan again.
                     st.enter_scanner();
                     break;
                 }
                 const detail::matched m = detail::match<S>(st, scan.bp, start, first, scan.kept,
-                                                           detail::current_valid_end(st, scan.bp));
+                                                           valid_end.at(st, scan.bp));
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on

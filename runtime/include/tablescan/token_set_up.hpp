@@ -50,14 +50,13 @@ struct match_bytes {
 
 // The steps of the set-up that a caller has decided when compiled.
 struct set_up_paths {
-    bool one_byte_rule = false;   // the match is one byte and its action a rule
-    bool rule = false;            // the action is a rule, not the end-of-buffer action
-    bool word = false;            // a word (design comment, 11): no kept text, end known
-    bool echoed = false;          // the token's set-up was left undone (an echoed byte, or a
-                                  // word of 18): its newlines are counted, the byte after it is
-                                  // in place and there is no kept text to drop
-    bool plain = false;           // the reference loop: every byte copied, lines from the text
-    bool deferred_words = false;  // a token whose set-up is left undone may be a word of 18
+    bool one_byte_rule = false;  // the match is one byte and its action a rule
+    bool rule = false;           // the action is a rule, not the end-of-buffer action
+    bool word = false;           // a word (design comment, 11): no kept text, end known
+    bool echoed = false;         // the token's set-up was left undone (an echoed byte, or a
+                                 // word of 18): its newlines are counted, the byte after it is
+                                 // in place and there is no kept text to drop
+    bool plain = false;          // the reference loop: every byte copied, lines from the text
 };
 
 // Copies a match and its terminating 0 into yytext; short matches without a library call.
@@ -144,16 +143,24 @@ template <table_set T, class St>
     }
 }
 
-template <table_set T, bool words, class St>
-void finish_deferred_token_at(St st, char *from);
+template <table_set T, class St>
+void finish_echoed_token_at(St st, char *byte);
+template <table_set T, class St>
+void finish_deferred_token_at(St st, char *from, int start);
 
 // Finishes the set-up of the token at `from` if its set-up was left undone (from is not null);
-// words: it may be a word of 18, not only an echoed byte.
-template <table_set T, bool words, class St>
-[[gnu::always_inline]] inline void finish_deferred_token(St st, char *from)
+// words: it may be a word of 18, scanned from state start, not only an echoed byte, scanned
+// from state 1.
+template <table_set T, bool words = false, class St>
+[[gnu::always_inline]] inline void finish_deferred_token(St st, char *from,
+                                                         [[maybe_unused]] int start = 1)
 {
     if (from != nullptr) {
-        finish_deferred_token_at<T, words>(st, from);
+        if constexpr (words) {
+            finish_deferred_token_at<T>(st, from, start);
+        } else {
+            finish_echoed_token_at<T>(st, from);
+        }
     }
 }
 
@@ -167,7 +174,7 @@ template <set_up_paths P, table_set T, class St>
                                                     int32_t kept, const int32_t *sp, char *deferred)
 {
     if (P.rule || action != end_of_buffer_action<T>) {
-        finish_deferred_token<T, P.deferred_words>(st, deferred);
+        finish_deferred_token<T>(st, deferred);
         if constexpr (St::fixed_limits) {
             st.fail(token_too_large);
         } else {
@@ -195,7 +202,7 @@ template <set_up_paths P, table_set T, class St>
 {
     if constexpr (St::fixed_limits && (P.rule || P.one_byte_rule) && !P.plain) {
         if constexpr (P.word) {
-            finish_deferred_token<T, P.deferred_words>(st, m.deferred);
+            finish_deferred_token<T>(st, m.deferred);
         }
         st.fail(token_too_large);
     } else {
@@ -318,33 +325,40 @@ template <set_up_paths P, table_set T, class St>
     return held;
 }
 
-// The set-up of a token scanned from state 1 with no kept text whose set-up was left undone
+// The set-up of a token scanned from state start with no kept text whose set-up was left undone
 // (design comment in token_loop.hpp, 12 and 18): its lines are counted and the byte after it is
-// in place. It is an echoed one-byte token, whose byte leads state 1 into a state that stops,
-// or, when words, a word of 18, whose first byte leads into a word state: the word goes on up
-// to the first byte that leads into a state that stops, and its accept list is that of the
-// state its bytes lead state 1 into.
-template <table_set T, bool words, class St>
-[[gnu::noinline]] void finish_deferred_token_at(St st, char *from)
+// in place. It is an echoed one-byte token, whose byte leads the start state, then 1, into a
+// state that stops, or a word of 18, whose first byte leads into a word state: the word goes on
+// up to the first byte that leads into a state that stops, and its accept list is that of the
+// state its bytes lead the start state into.
+template <table_set T, class St>
+[[gnu::noinline]] void finish_deferred_token_at(St st, char *from, int start)
 {
     const auto &a = automaton<T>();
-    std::size_t state = a.next[1][static_cast<unsigned char>(*from)];
-    if constexpr (words) {
-        if (!a.stops[state]) {
-            char *to = from + 1;
-            for (std::size_t next; !a.stops[next = a.next[state][static_cast<unsigned char>(*to)]];
-                 ++to) {
-                state = next;
-            }
-            constexpr set_up_paths paths{.echoed = true};
-            (void)set_up_token<paths, T>(st, {from, to, 0, T::yy_accept[state],
-                                              a.first_action[state], 0, nullptr, nullptr, nullptr});
-            return;
-        }
+    std::size_t state = a.next[static_cast<std::size_t>(start)][static_cast<unsigned char>(*from)];
+    if (a.stops[state]) {
+        finish_echoed_token_at<T>(st, from);
+        return;
     }
+    char *to = from + 1;
+    for (std::size_t next; !a.stops[next = a.next[state][static_cast<unsigned char>(*to)]]; ++to) {
+        state = next;
+    }
+    constexpr set_up_paths paths{.echoed = true};
+    (void)set_up_token<paths, T>(st, {from, to, 0, T::yy_accept[state], a.first_action[state], 0,
+                                      nullptr, nullptr, nullptr});
+}
+
+// The set-up of the one-byte echoed token at byte, from state 1 with no kept text, left undone
+// when it was echoed (design comment in token_loop.hpp, 12): its newline is counted and the
+// byte after it is in place.
+template <table_set T, class St>
+[[gnu::noinline]] void finish_echoed_token_at(St st, char *byte)
+{
+    const auto c = static_cast<unsigned char>(*byte);
+    const int32_t lp = T::yy_accept[static_cast<std::size_t>(automaton<T>().next[1][c])];
     constexpr set_up_paths paths{.one_byte_rule = true, .echoed = true};
-    (void)set_up_token<paths, T>(
-        st, {from, from + 1, 0, T::yy_accept[state], 0, 0, nullptr, nullptr, nullptr});
+    (void)set_up_token<paths, T>(st, {byte, byte + 1, 0, lp, 0, 0, nullptr, nullptr, nullptr});
 }
 
 }  // namespace tablescan::detail
