@@ -52,6 +52,17 @@ FAULTS = [
      "            return step::scan_on;\n        }\n    }",
      "            scan.bp = cp;\n            scan.kept = 0;\n"
      "            return step::scan_on;\n        }\n    }"),
+    ("the set-up of a word that reads only its length, finished late, starts its text a byte late",
+     SET_UP,
+     "(void)set_up_token<paths, T>(st, {from, to, 0, T::yy_accept[state]",
+     "(void)set_up_token<paths, T>(st, {from + 1, to, 0, T::yy_accept[state]"),
+    ("a word too long for yytext leaves the token before it unfinished", LOOP,
+     "    if (length > st.text_capacity() - 1) [[unlikely]] {\n"
+     "        finish_deferred_token<T, true>(st, scan.deferred, start);",
+     "    if (length > st.text_capacity() - 1) [[unlikely]] {\n        (void)start;"),
+    ("the end of the valid bytes carried between reads of the scan state lies 16 bytes late", LOOP,
+     "explicit valid_end_of_scan(St st, const char *bp) : end(current_valid_end(st, bp))",
+     "explicit valid_end_of_scan(St st, const char *bp) : end(current_valid_end(st, bp) + 16)"),
     ("a folded block compare tests the upper range alone", "runtime/include/tablescan/walk.hpp",
      "        bytes = _mm_or_si128(bytes, every_lane<fold>());\n",
      ""),
