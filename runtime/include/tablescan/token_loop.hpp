@@ -450,7 +450,7 @@ template <scanner_definition S, int action_F, int action_R, bool lines_F, bool l
         st.fail(token_too_large);
     }
     st.leng() = static_cast<int32_t>(length);
-    const bool one_byte = length == 1;
+    [[maybe_unused]] const bool one_byte = length == 1;
     if constexpr (lines_F || lines_R) {
         if (one_byte ? lines_F : lines_R) {
             st.lineno() += count_newlines(bp, length);
