@@ -42,25 +42,19 @@ std::array<long, c_tokens::num_rules + 1> counts{};
 c_source::text_window *window = nullptr;
 c_source::line_map *lines = nullptr;
 
-// The scan of a window's text up to its cut. The scanner reads a copy of the text from scan_from
-// on (yy_scan_bytes), so that what it writes into its buffer never reaches the window, whatever
-// a scan left there when a token too long for it ended it.
+// The scan of a window's text up to its cut, in place: the scanner reads the window itself
+// (yy_scan_buffer), with its two sentinel bytes written over the two bytes at the cut, which are
+// put back after the scan. Between tokens the scanner leaves every byte of its text as it was
+// but the one under the 0 after the last token, which it holds (yy_hold_char) and which is put
+// back when a token too long for it ends the scan.
 char *text_start = nullptr;  // the window's first byte
 char *text_cut = nullptr;    // where the scan ends: after a newline, or at the end of input
 bool input_ends = false;     // the cut is the end of input
 bool carried = false;        // a block comment runs past the cut: scan it again, with more text
-char *scan_from = nullptr;   // the window's byte at which the scanner's copy starts
-const char *scan_base = nullptr;  // the copy's first byte
 
-// The window's byte for a byte of the scanner's copy.
-char *in_window(const char *p)
-{
-    return scan_from + (p - scan_base);
-}
-
-// Where the scan in progress started, in the window, and the line of the text there: the end of
-// the last token taken. A token too long for the token text starts there, and so does a carried
-// comment.
+// Where the scan in progress started and the line of the text there: the end of the last token
+// taken. A token too long for the token text starts there, and so does a carried comment.
+// While the scanner runs, that line is yylineno.
 char *token_start = nullptr;
 int32_t token_start_line = 1;
 
@@ -169,6 +163,27 @@ std::pair<std::size_t, int> longest_match(const char *start, const char *end)
     return match;
 }
 
+// longest_match from start up to the cut, where the scan's sentinel lies: the token loop's walk
+// without the state stack, which skips runs (a long comment's body) as the scan does, unless
+// that walk meets a 0 byte or must fall back further than one byte, when longest_match decides.
+std::pair<std::size_t, int> longest_match_to_cut(char *start, const char *end)
+{
+#if !defined(TABLESCAN_REFERENCE_LOOP)
+    using T = c_tokens;
+    tablescan::prepare_automaton<T>();
+    const auto &a = tablescan::automaton<T>();
+    const std::size_t first = a.next[1][static_cast<unsigned char>(*start)];
+    if (!a.stops[first]) {
+        char *cp = start + 1;
+        const auto match = tablescan::detail::walk_without_stack<T>(first, cp, end + 2);
+        if (match.action != 0 && match.action != T::num_rules + 1) {
+            return {static_cast<std::size_t>(cp - start), match.action};
+        }
+    }
+#endif
+    return longest_match(start, end);
+}
+
 // The token that C23 takes of the match [text, text + length) of rule, its length and rule. An
 // extended identifier or a preprocessing number ends before its first universal character name
 // that C23 does not take there; what is left of it is the token of the rule that takes it whole
@@ -193,30 +208,43 @@ std::pair<std::size_t, int> checked_token(const char *text, std::size_t length, 
     return {length, rule};
 }
 
+// The rules whose tokens the action looks at before it takes them: the carried comment and the
+// two whose universal character names are checked. One lookup, so that the other tokens, nearly
+// all, make one test; by a byte, so that no action number can read past it.
+static_assert(c_tokens::num_rules < 256);
+constexpr auto looked_at = [] {
+    std::array<bool, 256> rules{};
+    rules[c_tokens::unterminated_comment] = true;
+    rules[c_tokens::extended_identifier] = true;
+    rules[c_tokens::pp_number] = true;
+    return rules;
+}();
+
 struct c_scanner {
     using tables = c_tokens;
     // input() is not used and no stream is read: the scanner reads the text from memory.
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
 
+    // Called for rules 1 to num_rules only.
     static std::optional<int> action(int rule)
     {
-        if (rule < 1 || rule > c_tokens::num_rules) {
-            yy_fatal_error("fatal scanner internal error--no action found");
-        }
-        if (rule == c_tokens::unterminated_comment && !input_ends) {
-            carried = true;
-            return 0;
-        }
-        // Tested here, so that the other tokens, nearly all, make no call; the two rules are
-        // neighbours, so the test is one compare.
-        static_assert(c_tokens::pp_number == c_tokens::extended_identifier + 1);
-        if (rule == c_tokens::extended_identifier || rule == c_tokens::pp_number) {
-            const auto [length, checked] =
-                checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
-            if (length < static_cast<std::size_t>(yyleng)) {
-                tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
+        if (looked_at[static_cast<std::uint8_t>(rule)]) [[unlikely]] {
+            if (rule == c_tokens::unterminated_comment && !input_ends) {
+                carried = true;
+                // The comment is scanned again from its start, on its line.
+                token_start = yytext_ptr;
+                token_start_line =
+                    yylineno - newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
+                return 0;
             }
-            rule = checked;
+            if (rule != c_tokens::unterminated_comment) {
+                const auto [length, checked] =
+                    checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
+                if (length < static_cast<std::size_t>(yyleng)) {
+                    tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
+                }
+                rule = checked;
+            }
         }
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
@@ -226,10 +254,10 @@ struct c_scanner {
             if (rule == c_tokens::block_comment || rule == c_tokens::unterminated_comment) {
                 line -= newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
             }
-            take_token(in_window(yytext_ptr), static_cast<std::size_t>(yyleng), rule, line);
+            take_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule, line);
         }
-        token_start = in_window(yy_c_buf_p);
-        token_start_line = yylineno;
+        // Where the next token starts; its line is yylineno whenever this is read.
+        token_start = yy_c_buf_p;
         return std::nullopt;
     }
 };
@@ -247,7 +275,7 @@ void leave_on_long_token(const char *message)
     }
 }
 
-// Scans the window's text from from up to its cut, from line line of the text, in a copy.
+// Scans the window's text from from up to its cut, from line line of the text, in place.
 // A token too long for the token text is taken by longest_match instead, and the scan starts
 // again after it. Stops early when a block comment runs past the cut (carried). Leaves
 // token_start where the next scan is to start.
@@ -257,23 +285,29 @@ void scan_window(char *from, int32_t line)
     if (end - from > INT32_MAX - 2) {
         yy_fatal_error("c_tokenize: a line or comment of 2 GiB or more");
     }
+    const std::array<char, 2> at_cut{end[0], end[1]};
+    end[0] = '\0';
+    end[1] = '\0';
     carried = false;
     for (;;) {
         token_start = from;
-        token_start_line = line;
-        yy_buffer_state *const buffer = yy_scan_bytes(from, static_cast<int32_t>(end - from));
-        scan_from = from;
-        scan_base = buffer->chars;
+        yy_buffer_state *const buffer = yy_scan_buffer(from, static_cast<uint32_t>(end - from + 2));
         yyset_lineno(line);
         try {
             while (yylex() != 0 && !carried) {
             }
+            if (!carried) {
+                token_start_line = yylineno;
+            }
+            *yy_c_buf_p = yy_hold_char;
             yy_delete_buffer(buffer);
             break;
         } catch (const long_token &) {
         }
+        token_start_line = yylineno;
+        *yy_c_buf_p = yy_hold_char;
         yylex_destroy();
-        const auto [matched, matched_rule] = longest_match(token_start, end);
+        const auto [matched, matched_rule] = longest_match_to_cut(token_start, end);
         if (matched_rule == c_tokens::unterminated_comment && !input_ends) {
             carried = true;
             break;
@@ -283,6 +317,8 @@ void scan_window(char *from, int32_t line)
         from = token_start + length;
         line = token_start_line + newlines(token_start, length);
     }
+    end[0] = at_cut[0];
+    end[1] = at_cut[1];
 }
 
 // Scans the text of stream, window by window, reading piece bytes at a time and scanning at

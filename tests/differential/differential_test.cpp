@@ -407,8 +407,10 @@ struct compressed_only {
 };
 
 // A large set whose walk skips runs: identifiers, numbers and blanks, short, longer than the
-// bytes looked at one by one and longer than a block, around keywords and their prefixes; with
-// the dense automaton that the build step writes, and filled at the first scan.
+// bytes looked at one by one and longer than a block, around keywords and their prefixes, and
+// matches whose fall-back goes back over more than one byte that accepts nothing (1' .. %:% and
+// a universal character name cut short); with the dense automaton that the build step writes,
+// and filled at the first scan.
 TEST(Differential, LargeTableSetWithRuns)
 {
     static_assert(!tablescan::dense_automaton<c_tokens>::when_compiled);
@@ -446,7 +448,12 @@ TEST(Differential, LargeTableSetWithRuns)
                                              "\x80",
                                              "'a'",
                                              "(",
-                                             ";"};
+                                             ";",
+                                             "1'",
+                                             "..",
+                                             "%:%",
+                                             "a\\u12",
+                                             "\\U0001"};
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
         inputs.push_back(random_input(pieces, seed, 40000));
     }

@@ -52,6 +52,15 @@ FAULTS = [
      "            return step::scan_on;\n        }\n    }",
      "            scan.bp = cp;\n            scan.kept = 0;\n"
      "            return step::scan_on;\n        }\n    }"),
+    ("the walk without the stack falls back onto the state before the stopping one in place",
+     WALK,
+     "        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p - 1));\n"
+     "        return {before, action};",
+     "        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));\n"
+     "        return {before, action};"),
+    ("the walk without the stack sets an end-of-buffer match up as a rule's", LOOP,
+     "        if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {",
+     "        if (action != 0) [[likely]] {"),
     ("the set-up of a word that reads only its length, finished late, starts its text a byte late",
      SET_UP,
      "(void)set_up_token<paths, T>(st, {from, to, 0, T::yy_accept[state]",

@@ -58,7 +58,7 @@ namespace tablescan {
 // Invariants of both loops:
 //  - Between scans yy_hold_char is the byte that belongs at yy_c_buf_p. The buffer holds there
 //    the 0 that the last token's set-up wrote, or the byte itself: input() leaves its 0 on the
-//    byte it took, before yy_c_buf_p, and a token whose set-up is left undone (12, 18) writes
+//    byte it took, before yy_c_buf_p, and a token whose set-up is left undone (12, 19) writes
 //    none. Every scan and every byte-level service first puts the held byte back, which
 //    is right either way.
 //  - yytext holds the kept text in its first yy_prev_more_offset bytes, then the match, then 0.
@@ -128,12 +128,12 @@ namespace tablescan {
 // 12. Echoed one-byte tokens (5) leave the rest of their set-up (yytext, yyleng, yytext_ptr,
 //     yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer after the
 //     token) undone. Invariant: the token just before the scan position is such a token (or
-//     one of 18) exactly when `deferred` is set, and it starts there. The next token's set-up
+//     one of 19) exactly when `deferred` is set, and it starts there. The next token's set-up
 //     stores every one of those variables before any action runs, and the next scan would put
 //     the byte under the 0 back at once; the paths that could read them first, the walk that
 //     handles 0 bytes (refills, yywrap, fatal errors) and the token limit of a word, finish
 //     that set-up first (finish_deferred_token), from the state where such tokens are scanned:
-//     state 1, or the start state, which a set that defers words (18) does not change.
+//     state 1, or the start state, which a set that defers words (19) does not change.
 // 13. Sets filled at the first scan skip runs too (3): the first yylex marks the same self-loop
 //     states and byte ranges as the expansion when compiled (mark_runs), with a leave flag by
 //     state standing for the walk table's leave bit (2), so the walk's inner loop still has one
@@ -163,7 +163,19 @@ namespace tablescan {
 //     equals what fill_from_tables computes from the compressed tables. The check when compiled
 //     proves it but for the rows of states that skip no runs, of which it checks the entries
 //     each state owns in yy_nxt; the build step's tests compare every entry.
-// 18. Words (11) of a rule declared with reads_only_length (scanner_definition.hpp), in a set
+// 18. Sets without a walk table, in a scanner whose token text has a fixed limit, walk a rule's
+//     match without the state stack (walk_without_stack, walk.hpp): the walk keeps the state
+//     before the current one, and the fall-back ends on the state that stops if it accepts, else
+//     on the one before it, one byte back, if that accepts. Invariant: the plain fall-back pops
+//     the stopping state, then the state before it (a skipped run's state stands for the byte
+//     where the run ends, 3), and stops at the first that accepts; when neither does, or the
+//     match is the end-of-buffer action's, the match is walked again from its first byte with
+//     the stack (match_again_on_stack), so that the longer fall-back, refills and real NULs go
+//     as before. Nothing reads the stack after a rule's match (9). Past the stack's end the
+//     plain walk ends the process on an accepting state and otherwise falls back as a longer
+//     stack would; here the token is then longer than the stack, so over the token text's fixed
+//     limit, and its set-up ends the process with the same message.
+// 19. Words (11) of a rule declared with reads_only_length (scanner_definition.hpp), in a set
 //     whose start state is the same for every scan (no line-start anchors), store yyleng and count
 //     their lines, and leave the rest of their set-up (yytext and its copy of the token,
 //     yytext_ptr, yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer
@@ -174,7 +186,7 @@ namespace tablescan {
 //     state into. An echoed byte is scanned only from state 1, so the start state is 1 whenever the
 //     token of `deferred` is one. A word over YYLMAX ends the process as its set-up would, after
 //     the token before it is finished.
-// 19. The end of the valid bytes carried: in a scanner whose actions after which the scan goes
+// 20. The end of the valid bytes carried: in a scanner whose actions after which the scan goes
 //     on from the locals (10, 15) are echoes or declared with reads_only_length, the end of the
 //     current buffer's valid bytes and sentinel is read with the scan state (10) and kept until
 //     the next read. Invariant: only refills, buffer switches and deletions, flushes, push-back
@@ -362,7 +374,7 @@ template <scanner_definition S, bool after_word = false, class St>
     return result ? step::leave : step::read_again;
 }
 
-// Whether the words of the word state F with these actions leave their set-up undone (18): both
+// Whether the words of the word state F with these actions leave their set-up undone (19): both
 // rules are declared with reads_only_length, over a scanner state with a fixed text and no
 // columns, in a set whose start state does not change from one scan to the next.
 template <scanner_definition S, class St>
@@ -372,7 +384,7 @@ consteval bool defers_words(int action_F, int action_R)
            reads_only_length<S>(action_F) && reads_only_length<S>(action_R);
 }
 
-// Whether any word state's words leave their set-up undone (18).
+// Whether any word state's words leave their set-up undone (19).
 template <scanner_definition S, class St>
 consteval bool defers_any_words()
 {
@@ -390,7 +402,7 @@ consteval bool defers_any_words()
 }
 
 // Whether the end of the valid bytes is carried from one read of the scan state to the next
-// (19): some word rule is declared with reads_only_length, and every action after which the
+// (20): some word rule is declared with reads_only_length, and every action after which the
 // scan goes on from the locals, an echo or one declared with reads_only_length, writes none of
 // the scanner's variables.
 template <scanner_definition S>
@@ -407,7 +419,7 @@ consteval bool carries_valid_end()
 }
 
 // The end of the valid bytes and sentinel for a word or a walk: the one read with the scan state
-// when it is carried (19), or the current buffer's, read where it is needed.
+// when it is carried (20), or the current buffer's, read where it is needed.
 template <bool carried>
 struct valid_end_of_scan {
     template <class St>
@@ -435,7 +447,7 @@ struct valid_end_of_scan<false> {
     }
 };
 
-// A word of a rule declared with reads_only_length (18), from bp = scan.bp up to cp, scanned
+// A word of a rule declared with reads_only_length (19), from bp = scan.bp up to cp, scanned
 // from state start with no kept text: its length is checked and stored, its lines counted, its
 // action run, and the rest of its set-up left undone; the scan goes on at cp, whose byte is in
 // place.
@@ -567,12 +579,12 @@ struct matched {
     bool resumed;  // the walk met a 0 byte, so a refill may have moved the buffer
 };
 
-// Matches a token whose first byte, at bp, led from the start state into state first: walks,
-// falls back and sets the token up, going on through the end-of-buffer action at each 0 byte.
-// kept is the length of the kept text, end the end of the valid bytes and sentinel.
+// Matches a token whose first byte, at bp, led from the start state into state first: walks
+// with the state stack, falls back and sets the token up, going on through the end-of-buffer action
+// at each 0 byte. kept is the length of the kept text, end the end of the valid bytes and sentinel.
 template <scanner_definition S, class St>
-[[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
-                                            const char *end)
+[[gnu::always_inline]] inline matched match_on_stack(St st, char *bp, int start, int first,
+                                                     int32_t kept, const char *end)
 {
     using T = typename S::tables;
     char *cp = bp + 1;
@@ -618,6 +630,43 @@ template <scanner_definition S, class St>
     }
 }
 
+// match_on_stack where the walk without the stack has left the match to it (18): its start
+// state and first state found again, out of the loop's way.
+template <scanner_definition S, class St>
+[[gnu::noinline]] matched match_again_on_stack(St st, char *bp, int32_t kept, const char *end)
+{
+    using T = typename S::tables;
+    const int start = resumed_start_state<T>(st);
+    const int first =
+        automaton<T>().next[static_cast<std::size_t>(start)][static_cast<unsigned char>(*bp)];
+    return match_on_stack<S>(st, bp, start, first, kept, end);
+}
+
+// Matches a token whose first byte, at bp, led from the start state into state first, as
+// match_on_stack does; a rule's match without the state stack where the set allows it (18).
+template <scanner_definition S, class St>
+[[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
+                                            const char *end)
+{
+    using T = typename S::tables;
+    if constexpr (walks_without_stack<T, St>) {
+        char *cp = bp + 1;
+        const auto [accepting, action] =
+            walk_without_stack<T>(static_cast<std::size_t>(first), cp, end);
+        if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {
+            // A rule, whose text may hold a newline or not.
+            const int lines = T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
+            constexpr set_up_paths paths{.rule = true};
+            const char held = set_up_token<paths, T>(
+                st, {bp, cp, kept, T::yy_accept[accepting], action, lines, end, nullptr, nullptr});
+            return {action, cp, held, false};
+        }
+        return match_again_on_stack<S>(st, bp, kept, end);
+    } else {
+        return match_on_stack<S>(st, bp, start, first, kept, end);
+    }
+}
+
 }  // namespace detail
 
 // The fast token loop over the scanner state that st names.
@@ -645,7 +694,7 @@ int fast_loop(St st = St{})
         detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
         int start = st.start();
         const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
-        // The end of the valid bytes and sentinel, read here when it is carried (19).
+        // The end of the valid bytes and sentinel, read here when it is carried (20).
         const detail::valid_end_of_scan<detail::carries_valid_end<S>()> valid_end(st, bp);
         for (;;) {
             // Start a scan.

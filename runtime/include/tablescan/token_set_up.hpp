@@ -30,7 +30,7 @@ struct scan_state {
     char held;       // the byte at bp
     int32_t kept;    // the length of the kept text
     char *deferred;  // the first byte of the token before bp whose set-up is left undone (12,
-                     // 18), or null
+                     // 19), or null
 };
 
 // A match as the set-up takes it.
@@ -44,7 +44,7 @@ struct match_bytes {
                         // -1: tell it from the action
     const char *end;    // the end of the buffer's valid bytes and sentinel (rules only)
     const int32_t *sp;  // the top of the state stack (end-of-buffer matches)
-    char *deferred;     // the start of a token before bp whose set-up is undone (12, 18),
+    char *deferred;     // the start of a token before bp whose set-up is undone (12, 19),
                         // finished before a failure
 };
 
@@ -54,7 +54,7 @@ struct set_up_paths {
     bool rule = false;           // the action is a rule, not the end-of-buffer action
     bool word = false;           // a word (design comment, 11): no kept text, end known
     bool echoed = false;         // the token's set-up was left undone (an echoed byte, or a
-                                 // word of 18): its newlines are counted, the byte after it is
+                                 // word of 19): its newlines are counted, the byte after it is
                                  // in place and there is no kept text to drop
     bool plain = false;          // the reference loop: every byte copied, lines from the text
 };
@@ -149,7 +149,7 @@ template <table_set T, class St>
 void finish_deferred_token_at(St st, char *from, int start);
 
 // Finishes the set-up of the token at `from` if its set-up was left undone (from is not null);
-// words: it may be a word of 18, scanned from state start, not only an echoed byte, scanned
+// words: it may be a word of 19, scanned from state start, not only an echoed byte, scanned
 // from state 1.
 template <table_set T, bool words = false, class St>
 [[gnu::always_inline]] inline void finish_deferred_token(St st, char *from,
@@ -326,9 +326,9 @@ template <set_up_paths P, table_set T, class St>
 }
 
 // The set-up of a token scanned from state start with no kept text whose set-up was left undone
-// (design comment in token_loop.hpp, 12 and 18): its lines are counted and the byte after it is
+// (design comment in token_loop.hpp, 12 and 19): its lines are counted and the byte after it is
 // in place. It is an echoed one-byte token, whose byte leads the start state, then 1, into a
-// state that stops, or a word of 18, whose first byte leads into a word state: the word goes on
+// state that stops, or a word of 19, whose first byte leads into a word state: the word goes on
 // up to the first byte that leads into a state that stops, and its accept list is that of the
 // state its bytes lead the start state into.
 template <table_set T, class St>

@@ -336,6 +336,53 @@ template <table_set T, bool known_to_fit, class St>
     sp = q;
 }
 
+// Sets without a walk table whose token text has a fixed limit walk a rule's match without the
+// state stack (design comment in token_loop.hpp, 18).
+template <table_set T, class St>
+inline constexpr bool walks_without_stack = !dense_automaton<T>::has_walk_table && St::fixed_limits;
+
+// A match found by walk_without_stack: the accepting state and its first action, or 0 for both.
+struct match_without_stack {
+    std::size_t state;
+    int action;
+};
+
+// The walk and fall-back of a match without the state stack, from state first at cp, the byte
+// after the token's first: walks until a state that carries the jam base, keeping only the state
+// before the current one, and skips runs as walk does. The fall-back ends on the state that
+// stops if it accepts, else on the state before it, one byte back, if that one accepts; then
+// returns the accepting state and its action, and cp is the end of the match. Returns 0 when
+// neither accepts: only the stack knows how far back the fall-back goes, and the caller walks
+// again with it.
+template <table_set T>
+[[gnu::always_inline]] inline match_without_stack walk_without_stack(std::size_t first, char *&cp,
+                                                                     const char *end)
+{
+    const auto &a = automaton<T>();
+    const auto *p = reinterpret_cast<const unsigned char *>(cp);
+    std::size_t before = first;
+    std::size_t current;
+    for (;;) {
+        current = a.next[before][*p++];
+        if (a.leaves[current]) [[unlikely]] {
+            if (!a.skips_runs[current]) {
+                break;
+            }
+            p = skip_filled_run<T>(current, p, reinterpret_cast<const unsigned char *>(end));
+        }
+        before = current;
+    }
+    if (const int action = a.first_action[current]; action != 0) {
+        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
+        return {current, action};
+    }
+    if (const int action = a.first_action[before]; action != 0) [[likely]] {
+        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p - 1));
+        return {before, action};
+    }
+    return {0, 0};
+}
+
 }  // namespace tablescan::detail
 
 #endif
