@@ -12,7 +12,7 @@ struct scanner {
     using tables = wordtally::tables;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
     static constexpr auto rules =
-        tablescan::rule_actions(tablescan::leaves_scan_state([] {  // 1: a word
+        tablescan::rule_actions(tablescan::reads_only_length([] {  // 1: a word
                                     ++num_words;
                                     num_chars += yyleng;
                                 }),

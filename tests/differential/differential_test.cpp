@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,15 +103,44 @@ struct trie_scanner_one_action {
     }
 };
 
-// wordtally's scanner as the program declares it, with its counters and the line count
-// recorded after each scan. Its word action makes no call, so the fast loop goes on from its
-// locals after it, which the recorded scanners' calls rule out.
+// The counters, the line count and the token text as code after yylex, or at the exit after a
+// fatal error, sees them.
+void report_counts_and_text()
+{
+    const auto length = std::min<std::int32_t>(std::max<std::int32_t>(yyleng, 0), YYLMAX - 1);
+    std::fprintf(
+        stderr, "%lld words %lld chars %d lines, text %d:", static_cast<long long>(num_words),
+        static_cast<long long>(num_chars), static_cast<int>(yylineno), static_cast<int>(yyleng));
+    std::fwrite(yytext, 1, static_cast<std::size_t>(length), stderr);
+    std::fputc('\n', stderr);
+}
+
+// wordtally's scanner as the program declares it, with its counters, the line count and the
+// text reported after each scan and at the exit. Its word action reads only the length, so the
+// fast loop leaves the rest of a word's set-up undone, which the recorded scanners' calls rule
+// out.
 struct counted_wordtally : wordtally::scanner {
-    static void report()
-    {
-        std::fprintf(stderr, "%lld words %lld chars %d lines\n", static_cast<long long>(num_words),
-                     static_cast<long long>(num_chars), static_cast<int>(yylineno));
-    }
+    static void report() { report_counts_and_text(); }
+};
+
+// tokentag's tables with both word rules declared to read only their length, reported as
+// above. A number and a word can follow each other (12ab), so a word whose set-up is left
+// undone can be followed by another, by a walk over a 0 byte or by a word too long for yytext,
+// which must find the set-up of the one before done.
+struct length_only_tokentag {
+    using tables = tokentag::tables;
+    static constexpr tablescan::runtime_variant variant = tokentag::scanner::variant;
+    static constexpr auto rules = tablescan::rule_actions(
+        tablescan::reads_only_length([] {  // 1: digits
+            ++num_words;
+            num_chars += yyleng;
+        }),
+        tablescan::reads_only_length([] {  // 2: a letter, then letters and digits
+            num_words += 1000;
+            num_chars += yyleng;
+        }),
+        tablescan::echo_token);
+    static void report() { report_counts_and_text(); }
 };
 
 enum class loop { fast, reference };
@@ -135,6 +165,9 @@ embedding::outcome run(loop which, const std::string &input)
             // Records are many and small; the exit at the end, a fatal one included, flushes.
             static char record_buffer[1 << 16];
             std::setvbuf(stderr, record_buffer, _IOFBF, sizeof record_buffer);
+            if constexpr (requires { S::report(); }) {
+                std::atexit([] { S::report(); });
+            }
             yy_scan_bytes(input.data(), static_cast<int32_t>(input.size()));
             yyset_out(stdout);
             scan_to_the_end<S>(which);
@@ -229,6 +262,25 @@ TEST(Differential, Wordtally)
 {
     expect_program_loops_agree<wordtally::scanner, counted_wordtally>(
         {"word", "Words", " ", "\n", "a", nul, "\xe9t\xe9", "..", std::string(300, 'z'), "9"});
+}
+
+// Words whose set-up is left undone, next to each other, before 0 bytes, and before a word too
+// long for yytext.
+TEST(Differential, WordsThatReadOnlyTheirLength)
+{
+    std::vector<std::string> inputs = common_inputs;
+    inputs.insert(inputs.end(),
+                  {"12ab", "12ab\n", std::string("x12\0ab", 6), std::string("12ab\0", 5),
+                   "7" + std::string(8192, 'q') + "\n", "q " + std::string(8192, 'q') + " ",
+                   "ab1" + std::string(8191, '2'), "12" + std::string(8191, 'a')});
+    for (const std::uint32_t seed : {1u, 2u}) {
+        inputs.push_back(random_input(
+            {"123", "abc", "a1b2", "9z", " ", "\n", nul, "x", std::string(300, '7')}, seed, 40000));
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
+        expect_same_runs<length_only_tokentag>(inputs[i]);
+    }
 }
 
 TEST(Differential, Moreecho)

@@ -1,10 +1,11 @@
 // The fast token loop against the reference loop on the fuzzer's bytes. The first byte picks
-// the scanner (wordtally's, moreecho's or tokentag's rules, a keyword trie of some hundreds of
-// states, or the C tokens of examples/, a large set whose walk skips runs),
-// the rest is the input, scanned from memory and then, after yylex_destroy, from a stream. Each
-// loop's run gives a record of every action (rule, yyleng, yylineno, yytext), the bytes written
-// to yyout, and the fatal message if one ended it (a handler turns it into an exception); the
-// two runs must give the same.
+// the scanner (wordtally's, moreecho's or tokentag's rules, tokentag's with words that read only
+// their length, a keyword trie of some hundreds of states, or the C tokens of examples/, a large
+// set whose walk skips runs), the rest is the input, scanned from memory and then, after
+// yylex_destroy, from a stream. Each loop's run gives a record of every action (rule, yyleng,
+// yylineno, yytext), the bytes written to yyout, and the fatal message if one ended it (a handler
+// turns it into an exception); the two runs must give the same.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -161,15 +162,40 @@ void compare(const std::string &bytes)
     }
 }
 
-// wordtally's scanner as the program declares it, its counters and line count reported after
-// each scan: its word action makes no call, so the fast loop goes on from its locals after it,
-// which the recorded scanners' calls rule out.
+// The counters, the line count and the token text as code after the scan, or after a fatal
+// error, sees them.
+std::string counts_and_text()
+{
+    const auto length = std::min<std::int32_t>(std::max<std::int32_t>(yyleng, 0), YYLMAX - 1);
+    return std::to_string(num_words) + " words " + std::to_string(num_chars) + " chars " +
+           std::to_string(yylineno) + " lines, text " + std::to_string(yyleng) + ":" +
+           std::string(yytext, static_cast<std::size_t>(length));
+}
+
+// wordtally's scanner as the program declares it, reported after each scan: its word action
+// reads only the length, so the fast loop leaves the rest of a word's set-up undone, which the
+// recorded scanners' calls rule out.
 struct counted_wordtally : wordtally::scanner {
-    static std::string report()
-    {
-        return std::to_string(num_words) + " words " + std::to_string(num_chars) + " chars " +
-               std::to_string(yylineno) + " lines";
-    }
+    static std::string report() { return counts_and_text(); }
+};
+
+// tokentag's tables with both word rules declared to read only their length: a number and a
+// word can follow each other, so a word whose set-up is left undone can be followed by another,
+// by a walk or by a word too long for yytext.
+struct length_only_tokentag {
+    using tables = tokentag::tables;
+    static constexpr tablescan::runtime_variant variant = tokentag::scanner::variant;
+    static constexpr auto rules = tablescan::rule_actions(
+        tablescan::reads_only_length([] {  // 1: digits
+            ++num_words;
+            num_chars += yyleng;
+        }),
+        tablescan::reads_only_length([] {  // 2: a letter, then letters and digits
+            num_words += 1000;
+            num_chars += yyleng;
+        }),
+        tablescan::echo_token);
+    static std::string report() { return counts_and_text(); }
 };
 
 // Every rule of the C tokens recorded, the catch-all rule an echo.
@@ -213,7 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         compare<recorded<moreecho::scanner>>(bytes);
         break;
     case 3:
-        compare<recorded<tokentag::scanner>>(bytes);
+        // A first byte of 7 modulo 8 picks tokentag's tables with words that read only their
+        // length.
+        if (data[0] % 8 == 7) {
+            compare<length_only_tokentag>(bytes);
+        } else {
+            compare<recorded<tokentag::scanner>>(bytes);
+        }
         break;
     default:
         // The trie's share split with the C tokens: a first byte of 6 modulo 8 picks them.

@@ -16,6 +16,10 @@
 // neither moves the scan position nor pushes back, reads or keeps bytes, switches buffers or
 // changes the start state (one that only counts, say): after a word of its rule the token loop
 // goes on without reading the scan state again. Builds without NDEBUG check the declaration.
+// tablescan::reads_only_length(action) declares such an action that, of its token and the scanner,
+// reads yyleng alone, returns nothing, and writes no variable of the scanner: its rule's tokens
+// may then leave the rest of their set-up (yytext, yytext_ptr, the held byte, the scan position)
+// undone until something could read it.
 //
 // A scanner whose rules share one action may declare instead
 //
@@ -64,10 +68,30 @@ constexpr scan_state_left_alone<F> leaves_scan_state(F action)
     return {action};
 }
 
+// The declaration of an action that leaves the scan state alone and reads nothing of its token
+// but its length.
+template <class F>
+struct length_only_action {
+    F action;
+};
+
+template <class F>
+constexpr length_only_action<F> reads_only_length(F action)
+{
+    return {action};
+}
+
 namespace detail {
 
 template <class T>
-struct is_left_alone : std::false_type {
+struct is_length_only : std::false_type {
+};
+template <class F>
+struct is_length_only<length_only_action<F>> : std::true_type {
+};
+
+template <class T>
+struct is_left_alone : is_length_only<T> {
 };
 template <class F>
 struct is_left_alone<scan_state_left_alone<F>> : std::true_type {
@@ -87,6 +111,13 @@ struct rule_set {
     {
         constexpr bool left_alone[] = {false, detail::is_left_alone<A>::value...};
         return rule >= 1 && rule <= count && left_alone[rule];
+    }
+
+    // Whether the rule's action is declared with reads_only_length.
+    static constexpr bool reads_only_length(int rule)
+    {
+        constexpr bool length_only[] = {false, detail::is_length_only<A>::value...};
+        return rule >= 1 && rule <= count && length_only[rule];
     }
 
     // Whether the rule's action is declared as echo_token.
@@ -246,6 +277,17 @@ constexpr bool leaves_scan_alone(int rule)
 {
     if constexpr (declares_rules<S>) {
         return S::rules.leaves_scan_state(rule);
+    } else {
+        return false;
+    }
+}
+
+// Whether the rule's action is declared to read nothing of its token but its length.
+template <scanner_definition S>
+constexpr bool reads_only_length(int rule)
+{
+    if constexpr (declares_rules<S>) {
+        return S::rules.reads_only_length(rule);
     } else {
         return false;
     }

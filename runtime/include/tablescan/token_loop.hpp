@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "character_input.hpp"
@@ -57,8 +58,8 @@ namespace tablescan {
 // Invariants of both loops:
 //  - Between scans yy_hold_char is the byte that belongs at yy_c_buf_p. The buffer holds there
 //    the 0 that the last token's set-up wrote, or the byte itself: input() leaves its 0 on the
-//    byte it took, before yy_c_buf_p, and an echoed token whose set-up is left undone (12)
-//    writes none. Every scan and every byte-level service first puts the held byte back, which
+//    byte it took, before yy_c_buf_p, and a token whose set-up is left undone (12, 19) writes
+//    none. Every scan and every byte-level service first puts the held byte back, which
 //    is right either way.
 //  - yytext holds the kept text in its first yy_prev_more_offset bytes, then the match, then 0.
 //  - The valid bytes of the current buffer are followed by two 0 bytes, the sentinel. A walk
@@ -126,11 +127,13 @@ namespace tablescan {
 //     message.
 // 12. Echoed one-byte tokens (5) leave the rest of their set-up (yytext, yyleng, yytext_ptr,
 //     yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer after the
-//     token) undone. Invariant: the token just before the scan position is such a token exactly
-//     when `echoed` is set. The next token's set-up stores every one of those variables before
-//     any action runs, and the next scan would put the byte under the 0 back at once; the
-//     paths that could read them first, the walk that handles 0 bytes (refills, yywrap, fatal
-//     errors) and the token limit of a word, finish that set-up first (finish_echoed_token).
+//     token) undone. Invariant: the token just before the scan position is such a token (or
+//     one of 19) exactly when `deferred` is set, and it starts there. The next token's set-up
+//     stores every one of those variables before any action runs, and the next scan would put
+//     the byte under the 0 back at once; the paths that could read them first, the walk that
+//     handles 0 bytes (refills, yywrap, fatal errors) and the token limit of a word, finish
+//     that set-up first (finish_deferred_token), from the state where such tokens are scanned:
+//     state 1, or the start state, which a set that defers words (19) does not change.
 // 13. Sets filled at the first scan skip runs too (3): the first yylex marks the same self-loop
 //     states and byte ranges as the expansion when compiled (mark_runs), with a leave flag by
 //     state standing for the walk table's leave bit (2), so the walk's inner loop still has one
@@ -172,6 +175,23 @@ namespace tablescan {
 //     plain walk ends the process on an accepting state and otherwise falls back as a longer
 //     stack would; here the token is then longer than the stack, so over the token text's fixed
 //     limit, and its set-up ends the process with the same message.
+// 19. Words (11) of a rule declared with reads_only_length (scanner_definition.hpp), in a set
+//     whose start state is the same for every scan (no line-start anchors), store yyleng and count
+//     their lines, and leave the rest of their set-up (yytext and its copy of the token,
+//     yytext_ptr, yy_hold_char, yy_c_buf_p, yy_lp, yy_prev_more_offset, and the 0 in the buffer
+//     after the token) undone, as 12 does; the word becomes the token of `deferred`. Invariant: the
+//     action reads yyleng alone and writes none of the scanner's variables, so nothing reads the
+//     rest before the next token's set-up or a finish (12) stores it: exactly what the word's own
+//     set-up would have stored, its accept list being that of the state its bytes lead the start
+//     state into. An echoed byte is scanned only from state 1, so the start state is 1 whenever the
+//     token of `deferred` is one. A word over YYLMAX ends the process as its set-up would, after
+//     the token before it is finished.
+// 20. The end of the valid bytes carried: in a scanner whose actions after which the scan goes
+//     on from the locals (10, 15) are echoes or declared with reads_only_length, the end of the
+//     current buffer's valid bytes and sentinel is read with the scan state (10) and kept until
+//     the next read. Invariant: only refills, buffer switches and deletions, flushes, push-back
+//     and input() change it, none of which those actions make, and a match that met a 0 byte
+//     reads the state again.
 
 namespace detail {
 
@@ -327,7 +347,7 @@ template <scanner_definition S, bool after_word = false, class St>
 [[gnu::always_inline]] inline step run_action(St st, int action, char *cp, char held,
                                               scan_state &scan, std::optional<int> &result)
 {
-    scan.echoed = nullptr;
+    scan.deferred = nullptr;
     if constexpr (trails<typename S::tables>) {
         if (cut_trailing_context<typename S::tables>(st, action)) {
             // The scan goes on where the token now ends: read again.
@@ -354,13 +374,133 @@ template <scanner_definition S, bool after_word = false, class St>
     return result ? step::leave : step::read_again;
 }
 
+// Whether the words of the word state F with these actions leave their set-up undone (19): both
+// rules are declared with reads_only_length, over a scanner state with a fixed text and no
+// columns, in a set whose start state does not change from one scan to the next.
+template <scanner_definition S, class St>
+consteval bool defers_words(int action_F, int action_R)
+{
+    return St::fixed_limits && !St::tracks_columns && !anchors_line_starts<typename S::tables> &&
+           reads_only_length<S>(action_F) && reads_only_length<S>(action_R);
+}
+
+// Whether any word state's words leave their set-up undone (19).
+template <scanner_definition S, class St>
+consteval bool defers_any_words()
+{
+    using T = typename S::tables;
+    if constexpr (dense_automaton<T>::when_compiled) {
+        constexpr auto runs = word_run_states<T>();
+        constexpr const auto &a = automaton_of<T>;
+        for (std::size_t f = 0; f < runs.size(); ++f) {
+            if (runs[f] != 0 && defers_words<S, St>(a.first_action[f], a.first_action[runs[f]])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the end of the valid bytes is carried from one read of the scan state to the next
+// (20): some word rule is declared with reads_only_length, and every action after which the
+// scan goes on from the locals, an echo or one declared with reads_only_length, writes none of
+// the scanner's variables.
+template <scanner_definition S>
+consteval bool carries_valid_end()
+{
+    bool length_only = false;
+    for (int rule = 1; rule <= S::tables::num_rules; ++rule) {
+        if (leaves_scan_alone<S>(rule) && !reads_only_length<S>(rule)) {
+            return false;
+        }
+        length_only = length_only || reads_only_length<S>(rule);
+    }
+    return length_only && dense_automaton<typename S::tables>::when_compiled;
+}
+
+// The end of the valid bytes and sentinel for a word or a walk: the one read with the scan state
+// when it is carried (20), or the current buffer's, read where it is needed.
+template <bool carried>
+struct valid_end_of_scan {
+    template <class St>
+    explicit valid_end_of_scan(St st, const char *bp) : end(current_valid_end(st, bp))
+    {
+    }
+    template <class St>
+    [[gnu::always_inline]] const char *at(St, const char *) const
+    {
+        return end;
+    }
+    const char *end;
+};
+
+template <>
+struct valid_end_of_scan<false> {
+    template <class St>
+    explicit valid_end_of_scan(St, const char *)
+    {
+    }
+    template <class St>
+    [[gnu::always_inline]] static const char *at(St st, const char *bp)
+    {
+        return current_valid_end(st, bp);
+    }
+};
+
+// A word of a rule declared with reads_only_length (19), from bp = scan.bp up to cp, scanned
+// from state start with no kept text: its length is checked and stored, its lines counted, its
+// action run, and the rest of its set-up left undone; the scan goes on at cp, whose byte is in
+// place.
+template <scanner_definition S, int action_F, int action_R, bool lines_F, bool lines_R, class St>
+[[gnu::always_inline]] inline void deferred_word(St st, int start, char *cp, scan_state &scan)
+{
+    using T = typename S::tables;
+    char *const bp = scan.bp;
+    const std::ptrdiff_t length = cp - bp;
+    if (length > st.text_capacity() - 1) [[unlikely]] {
+        finish_deferred_token<T, true>(st, scan.deferred, start);
+        st.fail(token_too_large);
+    }
+    st.leng() = static_cast<int32_t>(length);
+    [[maybe_unused]] const bool one_byte = length == 1;
+    if constexpr (lines_F || lines_R) {
+        if (one_byte ? lines_F : lines_R) {
+            st.lineno() += count_newlines(bp, length);
+        }
+    }
+#if !defined(NDEBUG)
+    // The declaration is trusted in optimised builds and checked in the others.
+    const auto before =
+        std::tuple{st.c_buf_p(), st.hold_char(), st.more_offset(), st.start(), st.current_buffer(),
+                   st.n_chars(), st.text_ptr(),  st.leng(),        st.lineno()};
+#endif
+    std::optional<int> result;
+    if constexpr (action_F == action_R) {
+        (void)dispatch_telling_echo<S>(st, action_F, result);
+    } else if (one_byte) {
+        (void)dispatch_telling_echo<S>(st, action_F, result);
+    } else {
+        (void)dispatch_telling_echo<S>(st, action_R, result);
+    }
+#if !defined(NDEBUG)
+    assert(!result);
+    assert((before == std::tuple{st.c_buf_p(), st.hold_char(), st.more_offset(), st.start(),
+                                 st.current_buffer(), st.n_chars(), st.text_ptr(), st.leng(),
+                                 st.lineno()}));
+#endif
+    scan.deferred = bp;
+    scan.bp = cp;
+    scan.held = *cp;
+    scan.kept = 0;
+}
+
 // A word from the word state F (11), with no kept text: the bytes that keep its run state from
 // bp + 1 on, then a byte that leads nowhere. The states, the actions and the accept lists are
 // known when compiled. Sets the token up and runs its action, and lets the scan go on from the
 // locals after an action declared to leave them true (15); false when that byte is 0, and the
 // walk decides.
 template <scanner_definition S, std::size_t F, class St>
-[[gnu::always_inline]] inline bool word_token(St st, const char *end, scan_state &scan,
+[[gnu::always_inline]] inline bool word_token(St st, int start, const char *end, scan_state &scan,
                                               std::optional<int> &result, step &next)
 {
     using T = typename S::tables;
@@ -379,10 +519,20 @@ template <scanner_definition S, std::size_t F, class St>
     constexpr int lp_R = T::yy_accept[R];
     constexpr bool lines_F = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_F)] != 0;
     constexpr bool lines_R = T::yy_rule_can_match_eol[static_cast<std::size_t>(action_R)] != 0;
+    if constexpr (defers_words<S, St>(action_F, action_R)) {
+        deferred_word<S, action_F, action_R, lines_F, lines_R>(st, start, cp, scan);
+        next = step::scan_on;
+        return true;
+    } else if constexpr (defers_any_words<S, St>()) {
+        // The token before may be a word of another state: finished here, where its start
+        // state is known.
+        finish_deferred_token<T, true>(st, scan.deferred, start);
+        scan.deferred = nullptr;
+    }
     constexpr set_up_paths paths{.rule = true, .word = true};
     const char held = set_up_token<paths, T>(
         st, {bp, cp, 0, one_byte ? lp_F : lp_R, one_byte ? action_F : action_R,
-             (one_byte ? lines_F : lines_R) ? 1 : 0, end, nullptr, scan.echoed});
+             (one_byte ? lines_F : lines_R) ? 1 : 0, end, nullptr, scan.deferred});
     if constexpr (action_F == action_R) {
         next = run_action<S, true>(st, action_F, cp, held, scan, result);
     } else if (one_byte) {
@@ -395,24 +545,26 @@ template <scanner_definition S, std::size_t F, class St>
 
 template <scanner_definition S, class St, std::size_t... I>
 [[gnu::always_inline]] inline bool
-word_tokens([[maybe_unused]] St st, [[maybe_unused]] int first, [[maybe_unused]] const char *end,
-            [[maybe_unused]] scan_state &scan, [[maybe_unused]] std::optional<int> &result,
-            [[maybe_unused]] step &next, std::index_sequence<I...>)
+word_tokens([[maybe_unused]] St st, [[maybe_unused]] int start, [[maybe_unused]] int first,
+            [[maybe_unused]] const char *end, [[maybe_unused]] scan_state &scan,
+            [[maybe_unused]] std::optional<int> &result, [[maybe_unused]] step &next,
+            std::index_sequence<I...>)
 {
     [[maybe_unused]] constexpr auto words = word_state_list<typename S::tables>().first;
-    return ((first == words[I] && word_token<S, words[I]>(st, end, scan, result, next)) || ...);
+    return ((first == words[I] && word_token<S, words[I]>(st, start, end, scan, result, next)) ||
+            ...);
 }
 
 // Sets up and runs a word when first is a word state; false otherwise, or when the walk must
 // decide.
 template <scanner_definition S, class St>
-[[gnu::always_inline]] inline bool word(St st, int first, const char *end, scan_state &scan,
-                                        std::optional<int> &result, step &next)
+[[gnu::always_inline]] inline bool word(St st, int start, int first, const char *end,
+                                        scan_state &scan, std::optional<int> &result, step &next)
 {
     using T = typename S::tables;
     if constexpr (dense_automaton<T>::when_compiled) {
         constexpr std::size_t count = word_state_list<T>().second;
-        return word_tokens<S>(st, first, end, scan, result, next,
+        return word_tokens<S>(st, start, first, end, scan, result, next,
                               std::make_index_sequence<count>{});
     } else {
         return false;
@@ -542,6 +694,8 @@ int fast_loop(St st = St{})
         detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
         int start = st.start();
         const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
+        // The end of the valid bytes and sentinel, read here when it is carried (20).
+        const detail::valid_end_of_scan<detail::carries_valid_end<S>()> valid_end(st, bp);
         for (;;) {
             // Start a scan.
             *scan.bp = scan.held;
@@ -563,11 +717,11 @@ int fast_loop(St st = St{})
                             st.column() = detail::column_after_byte<St>(st.column(), scan.held);
                         }
                         put_byte(scan.held, st.out());
-                        scan.echoed = scan.bp;
+                        scan.deferred = scan.bp;
                         ++scan.bp;
                     } else {
                         scan.bp = detail::echo_run<S>(st, scan.bp);
-                        scan.echoed = scan.bp - 1;
+                        scan.deferred = scan.bp - 1;
                     }
                     // The run is as long as it goes: the next byte starts another kind of
                     // token, and it is in place.
@@ -587,16 +741,17 @@ int fast_loop(St st = St{})
                          action, -1, nullptr, nullptr, nullptr});
                 next = detail::run_action<S>(st, action, cp, held, scan, result);
             } else if (scan.kept != 0 ||
-                       !detail::word<S>(st, first, detail::current_valid_end(st, scan.bp), scan,
-                                        result, next)) {
-                detail::finish_echoed_token<T>(st, scan.echoed);
+                       !detail::word<S>(st, start, first, valid_end.at(st, scan.bp), scan, result,
+                                        next)) {
+                detail::finish_deferred_token<T, detail::defers_any_words<S, St>()>(
+                    st, scan.deferred, start);
                 if (st.state_buf() == nullptr) [[unlikely]] {
                     // Torn down by an action: set up afresh and scan again.
                     st.enter_scanner();
                     break;
                 }
                 const detail::matched m = detail::match<S>(st, scan.bp, start, first, scan.kept,
-                                                           detail::current_valid_end(st, scan.bp));
+                                                           valid_end.at(st, scan.bp));
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on

@@ -1,6 +1,6 @@
 // The token set-up: what every match stores before its action runs, written once for the token
-// loop, the reference loop and the deferred set-up of echoed bytes. Which of its steps a caller
-// has already decided is a parameter known when compiled (set_up_paths).
+// loop, the reference loop and the deferred set-up of echoed bytes and words. Which of its steps a
+// caller has already decided is a parameter known when compiled (set_up_paths).
 #ifndef TABLESCAN_TOKEN_SET_UP_HPP
 #define TABLESCAN_TOKEN_SET_UP_HPP
 
@@ -26,10 +26,11 @@ inline constexpr int end_of_buffer_action = T::num_rules + 1;
 // comment in token_loop.hpp, 10) and hands to every step of a scan. The start state is read
 // with it but kept apart, in a register of its own.
 struct scan_state {
-    char *bp;      // the scan position; the byte there is in place
-    char held;     // the byte at bp
-    int32_t kept;  // the length of the kept text
-    char *echoed;  // an echoed one-byte token whose set-up is left undone (12), or null
+    char *bp;        // the scan position; the byte there is in place
+    char held;       // the byte at bp
+    int32_t kept;    // the length of the kept text
+    char *deferred;  // the first byte of the token before bp whose set-up is left undone (12,
+                     // 19), or null
 };
 
 // A match as the set-up takes it.
@@ -43,7 +44,8 @@ struct match_bytes {
                         // -1: tell it from the action
     const char *end;    // the end of the buffer's valid bytes and sentinel (rules only)
     const int32_t *sp;  // the top of the state stack (end-of-buffer matches)
-    char *echoed;       // an echoed token whose set-up is undone, finished before a failure
+    char *deferred;     // the start of a token before bp whose set-up is undone (12, 19),
+                        // finished before a failure
 };
 
 // The steps of the set-up that a caller has decided when compiled.
@@ -51,8 +53,9 @@ struct set_up_paths {
     bool one_byte_rule = false;  // the match is one byte and its action a rule
     bool rule = false;           // the action is a rule, not the end-of-buffer action
     bool word = false;           // a word (design comment, 11): no kept text, end known
-    bool echoed = false;         // the one-byte token was echoed: its newline is counted, the
-                                 // byte after it is in place and there is no kept text to drop
+    bool echoed = false;         // the token's set-up was left undone (an echoed byte, or a
+                                 // word of 19): its newlines are counted, the byte after it is
+                                 // in place and there is no kept text to drop
     bool plain = false;          // the reference loop: every byte copied, lines from the text
 };
 
@@ -142,13 +145,22 @@ template <table_set T, class St>
 
 template <table_set T, class St>
 void finish_echoed_token_at(St st, char *byte);
-
-// Finishes the set-up of the echoed one-byte token at byte, if any.
 template <table_set T, class St>
-[[gnu::always_inline]] inline void finish_echoed_token(St st, char *byte)
+void finish_deferred_token_at(St st, char *from, int start);
+
+// Finishes the set-up of the token at `from` if its set-up was left undone (from is not null);
+// words: it may be a word of 19, scanned from state start, not only an echoed byte, scanned
+// from state 1.
+template <table_set T, bool words = false, class St>
+[[gnu::always_inline]] inline void finish_deferred_token(St st, char *from,
+                                                         [[maybe_unused]] int start = 1)
 {
-    if (byte != nullptr) {
-        finish_echoed_token_at<T>(st, byte);
+    if (from != nullptr) {
+        if constexpr (words) {
+            finish_deferred_token_at<T>(st, from, start);
+        } else {
+            finish_echoed_token_at<T>(st, from);
+        }
     }
 }
 
@@ -159,10 +171,10 @@ template <table_set T, class St>
 // end-of-buffer match's text before the next match.
 template <set_up_paths P, table_set T, class St>
 [[gnu::noinline]] std::ptrdiff_t text_of_long_match(St st, int action, std::ptrdiff_t length,
-                                                    int32_t kept, const int32_t *sp, char *echoed)
+                                                    int32_t kept, const int32_t *sp, char *deferred)
 {
     if (P.rule || action != end_of_buffer_action<T>) {
-        finish_echoed_token<T>(st, echoed);
+        finish_deferred_token<T>(st, deferred);
         if constexpr (St::fixed_limits) {
             st.fail(token_too_large);
         } else {
@@ -183,18 +195,18 @@ template <set_up_paths P, table_set T, class St>
 }
 
 // A match longer than the text holds, as the set-up's paths let it be: a rule's token ends the
-// scan at once where the text is fixed, a word's after its echoed token is finished.
+// scan at once where the text is fixed, a word's after the token before it is finished.
 template <set_up_paths P, table_set T, class St>
 [[gnu::always_inline]] inline std::ptrdiff_t text_of_long(St st, const match_bytes &m,
                                                           std::ptrdiff_t length, int32_t kept)
 {
     if constexpr (St::fixed_limits && (P.rule || P.one_byte_rule) && !P.plain) {
         if constexpr (P.word) {
-            finish_echoed_token<T>(st, m.echoed);
+            finish_deferred_token<T>(st, m.deferred);
         }
         st.fail(token_too_large);
     } else {
-        return text_of_long_match<P, T>(st, m.action, length, kept, m.sp, m.echoed);
+        return text_of_long_match<P, T>(st, m.action, length, kept, m.sp, m.deferred);
     }
 }
 
@@ -313,9 +325,33 @@ template <set_up_paths P, table_set T, class St>
     return held;
 }
 
+// The set-up of a token scanned from state start with no kept text whose set-up was left undone
+// (design comment in token_loop.hpp, 12 and 19): its lines are counted and the byte after it is
+// in place. It is an echoed one-byte token, whose byte leads the start state, then 1, into a
+// state that stops, or a word of 19, whose first byte leads into a word state: the word goes on
+// up to the first byte that leads into a state that stops, and its accept list is that of the
+// state its bytes lead the start state into.
+template <table_set T, class St>
+[[gnu::noinline]] void finish_deferred_token_at(St st, char *from, int start)
+{
+    const auto &a = automaton<T>();
+    std::size_t state = a.next[static_cast<std::size_t>(start)][static_cast<unsigned char>(*from)];
+    if (a.stops[state]) {
+        finish_echoed_token_at<T>(st, from);
+        return;
+    }
+    char *to = from + 1;
+    for (std::size_t next; !a.stops[next = a.next[state][static_cast<unsigned char>(*to)]]; ++to) {
+        state = next;
+    }
+    constexpr set_up_paths paths{.echoed = true};
+    (void)set_up_token<paths, T>(st, {from, to, 0, T::yy_accept[state], a.first_action[state], 0,
+                                      nullptr, nullptr, nullptr});
+}
+
 // The set-up of the one-byte echoed token at byte, from state 1 with no kept text, left undone
 // when it was echoed (design comment in token_loop.hpp, 12): its newline is counted and the
-// byte after it is in place again.
+// byte after it is in place.
 template <table_set T, class St>
 [[gnu::noinline]] void finish_echoed_token_at(St st, char *byte)
 {
