@@ -126,6 +126,10 @@ class object_access {
   public:
     static constexpr bool fixed_limits = false;
     static constexpr bool tracks_columns = true;
+    // Every buffer the object loads or grows fits the state stack first (fit_state_stack).
+    static constexpr bool stack_holds_buffer = true;
+    // The record pointer needs the register across the walk.
+    static constexpr bool kept_read_after_walk = true;
 
     explicit object_access(object_record *record) : r_(record) {}
 
