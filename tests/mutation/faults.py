@@ -172,6 +172,8 @@ FAULTS = [
     ("an object's match reads the kept text of the last token after its walk", LOOP,
      "St::kept_read_after_walk ? st.more_offset() : kept",
      "St::kept_read_after_walk ? st.prev_more_offset() : kept"),
+    ("an object's text may be smaller than a block", "runtime/src/object_state.cpp",
+     "constexpr int64_t min_text = 16;", "constexpr int64_t min_text = 4;"),
     ("an object's column still counts the trailing context given back",
      "runtime/include/tablescan/give_back.hpp",
      "        st.column() = column_after<counts_code_points<St>()>(text_column(st.record()), st.text(),",

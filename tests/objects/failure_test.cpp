@@ -64,6 +64,21 @@ struct interruptible {
     static constexpr tablescan::runtime_variant variant = {retried, -1};
 };
 
+// Below 16 bytes the cap is 16, so that the text takes a short token as a block.
+TEST(failures, a_cap_below_16_bytes_is_16)
+{
+    for (const std::size_t length : {16u, 17u}) {
+        const std::string bytes = "a " + std::string(length, 'x') + " b";
+        pulled s{std::string_view(bytes)};
+        s.set_length_cap(1);
+        int32_t line = 0;
+        int32_t column = 0;
+        EXPECT_EQ(error_of(s, line, column),
+                  length == 16 ? "" : "token too large, exceeds the scanner's length cap")
+            << length;
+    }
+}
+
 TEST(failures, read_errors_fail_with_their_position)
 {
     // Two tokens, then an error or an interruption.

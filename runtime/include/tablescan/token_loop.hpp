@@ -172,6 +172,10 @@ namespace tablescan {
 //     registers for it and the record pointer. Invariant: at a match the kept text's length
 //     equals the loop's local (10), which the walk does not change (checked by an assertion
 //     in builds without NDEBUG).
+// 20. A short token without kept text is copied into an object's text as a 16-byte block (7)
+//     without comparing the text's size: an object's text holds at least 17 bytes (the length
+//     cap is at least 16, and the text is never made smaller than the cap and its 0), so the
+//     block fits. With kept text the size is compared as before.
 
 namespace detail {
 
