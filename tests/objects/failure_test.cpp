@@ -79,6 +79,31 @@ TEST(failures, a_cap_below_16_bytes_is_16)
     }
 }
 
+// The test rules have one start condition: any other, set or pushed, fails rather than
+// starting the scan on a row that is not a start state, or past the automaton.
+TEST(failures, a_condition_the_rules_do_not_have_fails)
+{
+    pulled s{std::string_view("a b")};
+    s.context().set_condition(0);
+    s.context().push_condition(0);
+    for (const int condition : {1, 2, 1000, 1 << 29, -1}) {
+        for (const bool pushed : {false, true}) {
+            try {
+                if (pushed) {
+                    s.context().push_condition(condition);
+                } else {
+                    s.context().set_condition(condition);
+                }
+                ADD_FAILURE() << "condition " << condition << " taken";
+            } catch (const tablescan::scan_error &e) {
+                EXPECT_STREQ(e.what(), "bad start condition in a scanner object") << condition;
+            }
+        }
+    }
+    EXPECT_EQ(s.context().condition(), 0);
+    EXPECT_EQ(objects_test::pull_all(s).size(), 3u);
+}
+
 TEST(failures, read_errors_fail_with_their_position)
 {
     // Two tokens, then an error or an interruption.

@@ -71,6 +71,7 @@ struct object_record {
     int input_end = -1;
     bool code_point_columns = false;         // columns counted in UTF-8 code points, not bytes
     std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
+    int32_t conditions = 1;                  // start conditions of the definition's table set
     int32_t *condition_stack = nullptr;      // saved start conditions, bottom first
     int32_t condition_depth = 0;             // conditions on it
     int32_t condition_capacity = 0;          // entries it holds
@@ -106,8 +107,8 @@ int32_t read_through(object_record &r, char *destination, int32_t amount, bool r
 // Notes a buffer the object made, and one it deleted.
 void note_made(object_record &r, yy_buffer_state *buffer);
 void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
-// Start conditions of an object: one below 0 or too large for the start state, a stack deeper than
-// the length cap allows (in bytes) and a pop or top of an empty stack fail the scan.
+// Start conditions of an object: one below 0 or beyond its table set's conditions, a stack deeper
+// than the length cap allows (in bytes) and a pop or top of an empty stack fail the scan.
 void set_object_condition(object_record &r, int condition);
 void push_object_condition(object_record &r, int condition);
 void pop_object_condition(object_record &r);
