@@ -119,11 +119,27 @@ std::pair<std::size_t, int> longest_match(const char *start, const char *end)
     return match;
 }
 
+// Every token of the process-wide scanner, returned and counted, or counted by the actions.
+// Named apart from the ways that run them, so that callgrind's --toggle-collect of a way's name
+// collects each way once.
+void pulled_by_lex()
+{
+    for (int rule; (rule = tablescan::lex<pulled_process_wide>()) != 0;) {
+        ++counts[static_cast<std::size_t>(rule)];
+    }
+}
+
+void pushed_by_lex()
+{
+    while (tablescan::lex<pushed>() != 0) {
+    }
+}
+
 // Runs scan on the region in place with the process-wide scanner, from its start and again
 // after each token too long for the token text, which is counted here. bytes: the region's
 // bytes as they were, which put back what the failed scan wrote into it.
-template <class Scan>
-void scan_process_wide(std::string &region, const std::string &bytes, Scan scan)
+template <void (*scan)()>
+void scan_process_wide(std::string &region, const std::string &bytes)
 {
     char *from = region.data();
     char *const end = region.data() + bytes.size();
@@ -148,11 +164,7 @@ void scan_process_wide(std::string &region, const std::string &bytes, Scan scan)
 double process_wide_pull(std::string &region, const std::string &bytes, long &tokens)
 {
     const auto start = clock_type::now();
-    scan_process_wide(region, bytes, [] {
-        for (int rule; (rule = tablescan::lex<pulled_process_wide>()) != 0;) {
-            ++counts[static_cast<std::size_t>(rule)];
-        }
-    });
+    scan_process_wide<pulled_by_lex>(region, bytes);
     const double s = seconds_of(start);
     tokens = total();
     return s;
@@ -161,10 +173,7 @@ double process_wide_pull(std::string &region, const std::string &bytes, long &to
 double process_wide_push(std::string &region, const std::string &bytes, long &tokens)
 {
     const auto start = clock_type::now();
-    scan_process_wide(region, bytes, [] {
-        while (tablescan::lex<pushed>() != 0) {
-        }
-    });
+    scan_process_wide<pushed_by_lex>(region, bytes);
     const double s = seconds_of(start);
     tokens = total();
     return s;
