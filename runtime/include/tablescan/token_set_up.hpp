@@ -237,9 +237,11 @@ template <set_up_paths P, table_set T, class St>
     } else {
         const char *const end = P.rule ? m.end : st.current_buffer()->chars + st.n_chars() + 2;
         // A text that grows holds at least 17 bytes, so a block fits without kept text (20).
-        const bool room = (!St::fixed_limits && kept == 0) || kept <= st.text_capacity() - 16;
         const bool block =
-            P.word ? length < 16 && end - (bp + 1) >= 16 : length < 16 && room && end - bp >= 16;
+            P.word ? length < 16 && end - (bp + 1) >= 16
+                   : length < 16 &&
+                         ((!St::fixed_limits && kept == 0) || kept <= st.text_capacity() - 16) &&
+                         end - bp >= 16;
         if (block) [[likely]] {
             char *const text = st.text();
             std::memcpy(text + kept, bp, 16);
