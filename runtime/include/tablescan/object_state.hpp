@@ -4,10 +4,12 @@
 #ifndef TABLESCAN_OBJECT_STATE_HPP
 #define TABLESCAN_OBJECT_STATE_HPP
 
+#include <bit>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,10 +31,11 @@ namespace detail {
 inline constexpr std::int64_t default_length_cap = std::int64_t{1} << 30;
 
 // A line and a column (in bytes), from 1. One value, so that the token set-up copies both at
-// once.
+// once; the column first, so that on a little-endian machine it is the value's low half, which
+// advance_column adds to.
 struct text_position {
-    int32_t line = 1;
     int32_t column = 1;
+    int32_t line = 1;
 };
 
 // Every variable of one scanner, as the process-wide scanner keeps them in the named variables
@@ -149,6 +152,19 @@ class object_access {
     FILE *&out() const { return r_->out; }
     int32_t &lineno() const { return r_->position.line; }
     int32_t &column() const { return r_->position.column; }
+    // Adds width to the column (21): as one store of the whole position on a little-endian
+    // machine, from which the next token's copy of it, one load, is forwarded.
+    void advance_column(int32_t width) const
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t position;
+            std::memcpy(&position, &r_->position, sizeof position);
+            position += static_cast<uint32_t>(width);
+            std::memcpy(static_cast<void *>(&r_->position), &position, sizeof position);
+        } else {
+            r_->position.column += width;
+        }
+    }
     // The current match starts at the scan position.
     void mark_token_start() const { r_->token_position = r_->position; }
     char *&text_ptr() const { return r_->text_ptr; }

@@ -176,6 +176,13 @@ namespace tablescan {
 //     without comparing the text's size: an object's text holds at least 17 bytes (the length
 //     cap is at least 16, and the text is never made smaller than the cap and its 0), so the
 //     block fits. With kept text the size is compared as before.
+// 21. An object adds a token's width to its column as one 8-byte store of the whole position
+//     (object_access::advance_column), not a 4-byte store to the column: the next token's set-up
+//     copies the position to the token's with one 8-byte load, which a narrower store before it
+//     cannot forward to, and which then waits for that store to reach the cache (a stall that
+//     instruction counts do not show; measured in wall time). Invariant: on a little-endian
+//     machine the column is the position's low half, and adding to the 8-byte value adds to the
+//     column alone, since a column never reaches 2^32.
 
 namespace detail {
 

@@ -279,7 +279,7 @@ template <set_up_paths P, table_set T, class St>
                     st.column() = 1;
                     st.lineno() += lines() ? 1 : 0;
                 } else {
-                    st.column() += width_of<counts_code_points<St>()>(*bp);
+                    st.advance_column(width_of<counts_code_points<St>()>(*bp));
                 }
                 return held;
             }
@@ -308,9 +308,11 @@ template <set_up_paths P, table_set T, class St>
         // The column after the token: counted from its last newline when it holds one.
         if (P.rule || m.action != end_of_buffer_action<T>) {
             constexpr bool code_points = counts_code_points<St>();
-            st.column() = st.lineno() != line_before
-                              ? column_after<code_points>(st.column(), bp, cp)
-                              : st.column() + width_of<code_points>(bp, cp);
+            if (st.lineno() != line_before) {
+                st.column() = column_after<code_points>(st.column(), bp, cp);
+            } else {
+                st.advance_column(width_of<code_points>(bp, cp));
+            }
         }
     }
     return held;
