@@ -2,6 +2,9 @@
 // pulled (a token returned to the caller each time) and pushed (an action counting each token),
 // each way scanning the file from memory in place, alternated over rounds; prints the median
 // speed of each and its ratio to the process-wide scanner's, and checks that all count the same.
+// A token longer than the process-wide scanner's text (a long comment of the C headers) is
+// taken as the C tokenizer example takes it: the longest match on the same tables, counted by
+// the bench, and the scan starts again after it; an object scans it as any other.
 //
 //   object_speed FILE [ROUNDS]
 //
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,32 +85,101 @@ long total()
     return sum;
 }
 
-double process_wide_pull(std::string &region, long &tokens)
+// The process-wide scanner ends the scan with this message at a token longer than its text;
+// the fatal handler then throws.
+constexpr const char *token_too_large = "token too large, exceeds YYLMAX";
+
+struct long_token {};
+
+void leave_on_long_token(const char *message)
 {
-    const auto start = clock_type::now();
-    yy_scan_buffer(region.data(), static_cast<uint32_t>(region.size()));
+    if (std::strcmp(message, token_too_large) == 0) {
+        throw long_token{};
+    }
+}
+
+// The longest match at start, before end: the walk of the dense automaton without a state
+// stack, remembering the last state that accepts. Its length and rule.
+std::pair<std::size_t, int> longest_match(const char *start, const char *end)
+{
+    tablescan::prepare_automaton<speed_tables>();
+    const auto &a = tablescan::automaton<speed_tables>();
+    std::pair<std::size_t, int> match{0, 0};
+    std::size_t state = 1;
+    for (const char *p = start; p < end;) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        state = byte == 0 ? a.nul_next[state] : a.next[state][byte];
+        if (a.first_action[state] != 0) {
+            match = {static_cast<std::size_t>(p - start), a.first_action[state]};
+        }
+        if (a.stops[state]) {
+            break;
+        }
+    }
+    return match;
+}
+
+// Every token of the process-wide scanner, returned and counted, or counted by the actions.
+// Named apart from the ways that run them, so that callgrind's --toggle-collect of a way's name
+// collects each way once.
+void pulled_by_lex()
+{
     for (int rule; (rule = tablescan::lex<pulled_process_wide>()) != 0;) {
         ++counts[static_cast<std::size_t>(rule)];
     }
-    yylex_destroy();
-    const double s = seconds_of(start);
-    tokens = total();
-    return s;
 }
 
-double process_wide_push(std::string &region, long &tokens)
+void pushed_by_lex()
 {
-    const auto start = clock_type::now();
-    yy_scan_buffer(region.data(), static_cast<uint32_t>(region.size()));
     while (tablescan::lex<pushed>() != 0) {
     }
-    yylex_destroy();
+}
+
+// Runs scan on the region in place with the process-wide scanner, from its start and again
+// after each token too long for the token text, which is counted here. bytes: the region's
+// bytes as they were, which put back what the failed scan wrote into it.
+template <void (*scan)()>
+void scan_process_wide(std::string &region, const std::string &bytes)
+{
+    char *from = region.data();
+    char *const end = region.data() + bytes.size();
+    for (;;) {
+        yy_scan_buffer(from, static_cast<uint32_t>(end - from + 2));
+        try {
+            scan();
+            yylex_destroy();
+            return;
+        } catch (const long_token &) {
+        }
+        from = yy_c_buf_p;  // the long token's first byte: every token before it is set up
+        yylex_destroy();
+        std::memcpy(from, bytes.data() + (from - region.data()),
+                    static_cast<std::size_t>(end - from));
+        const auto [length, rule] = longest_match(from, end);
+        ++counts[static_cast<std::size_t>(rule)];
+        from += length;
+    }
+}
+
+double process_wide_pull(std::string &region, const std::string &bytes, long &tokens)
+{
+    const auto start = clock_type::now();
+    scan_process_wide<pulled_by_lex>(region, bytes);
     const double s = seconds_of(start);
     tokens = total();
     return s;
 }
 
-double object_pull(std::string &region, long &tokens)
+double process_wide_push(std::string &region, const std::string &bytes, long &tokens)
+{
+    const auto start = clock_type::now();
+    scan_process_wide<pushed_by_lex>(region, bytes);
+    const double s = seconds_of(start);
+    tokens = total();
+    return s;
+}
+
+double object_pull(std::string &region, const std::string &, long &tokens)
 {
     const auto start = clock_type::now();
     {
@@ -120,7 +193,7 @@ double object_pull(std::string &region, long &tokens)
     return s;
 }
 
-double object_push(std::string &region, long &tokens)
+double object_push(std::string &region, const std::string &, long &tokens)
 {
     const auto start = clock_type::now();
     {
@@ -157,9 +230,10 @@ int main(int argc, char **argv)
         bytes += static_cast<char>(c);
     }
     std::fclose(f);
+    (void)yyset_fatal_handler(leave_on_long_token);
     struct way {
         const char *name;
-        double (*run)(std::string &, long &);
+        double (*run)(std::string &, const std::string &, long &);
         std::vector<double> times;
         long tokens;
     };
@@ -171,7 +245,7 @@ int main(int argc, char **argv)
         for (way &w : ways) {
             std::string region = bytes;
             region.append(2, '\0');
-            const double s = w.run(region, w.tokens);
+            const double s = w.run(region, bytes, w.tokens);
             if (round > 0) {  // the first round warms up
                 w.times.push_back(s);
             }

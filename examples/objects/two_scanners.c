@@ -146,6 +146,12 @@ int main(int argc, char **argv)
                 (int)cfg_error_line(s), (int)cfg_error_column(s));
         status = 1;
     }
+    /* The config rules have one start condition: another is refused. */
+    if (cfg_set_condition(s, 0) != 0 || cfg_set_condition(s, 1) != -1 ||
+        strcmp(cfg_error(s), "bad start condition in a scanner object") != 0) {
+        fprintf(stderr, "condition 1 of one: \"%s\"\n", cfg_error(s));
+        status = 1;
+    }
     cfg_delete(s);
     return status;
 }

@@ -63,9 +63,10 @@ void @PREFIX@_set_length_cap(@PREFIX@_scanner *scanner, int64_t bytes);
  * scan failed (a read error, a token over the length cap): @PREFIX@_error tells why. */
 int @PREFIX@_next(@PREFIX@_scanner *scanner, @PREFIX@_token *token);
 
-/* The start condition that the next token is scanned in. */
+/* The start condition that the next token is scanned in. Setting one that the rules do not
+ * have returns -1, and @PREFIX@_error tells why; 0 otherwise. */
 int @PREFIX@_condition(const @PREFIX@_scanner *scanner);
-void @PREFIX@_set_condition(@PREFIX@_scanner *scanner, int condition);
+int @PREFIX@_set_condition(@PREFIX@_scanner *scanner, int condition);
 
 /* The message of the last failure, "" when there was none, and where the scan stood. */
 const char *@PREFIX@_error(const @PREFIX@_scanner *scanner);
@@ -185,9 +186,17 @@ int @PREFIX@_condition(const @PREFIX@_scanner *scanner)
     return const_cast<@PREFIX@_scanner *>(scanner)->object.context().condition();
 }
 
-void @PREFIX@_set_condition(@PREFIX@_scanner *scanner, int condition)
+int @PREFIX@_set_condition(@PREFIX@_scanner *scanner, int condition)
 {
-    scanner->object.context().set_condition(condition);
+    try {
+        scanner->object.context().set_condition(condition);
+        return 0;
+    } catch (const tablescan::scan_error &e) {
+        scanner->error = e.what();
+        scanner->error_line = e.line();
+        scanner->error_column = e.column();
+        return -1;
+    }
 }
 
 const char *@PREFIX@_error(const @PREFIX@_scanner *scanner)

@@ -120,9 +120,9 @@ void write_header(std::ostream &out, std::string_view type_name, std::string_vie
             out << "        static constexpr int " << file.conditions[c].name << " = " << c + 1
                 << ";\n";
         }
-        out << "    };\n"
-            << "    static constexpr int num_conditions = " << file.conditions.size() + 1 << ";\n";
+        out << "    };\n";
     }
+    out << "    static constexpr int num_conditions = " << file.conditions.size() + 1 << ";\n";
     out << '\n'
         << "    static constexpr int num_rules = " << tables.num_rules << ";\n"
         << "    static constexpr int num_classes = " << tables.num_classes << ";\n"

@@ -16,9 +16,19 @@ constexpr const char *object_top_of_empty = "top of an empty condition stack";
 
 namespace tablescan::detail {
 
+namespace {
+
+// A condition of the object's table set: its start states are rows of the automaton.
+bool object_condition(const object_record &r, int condition)
+{
+    return condition >= 0 && condition < r.conditions;
+}
+
+}  // namespace
+
 void set_object_condition(object_record &r, int condition)
 {
-    if (!valid_condition(condition)) {
+    if (!object_condition(r, condition)) {
         fail_object(r, object_bad_condition);
     }
     r.start = 1 + 2 * condition;
@@ -26,7 +36,7 @@ void set_object_condition(object_record &r, int condition)
 
 void push_object_condition(object_record &r, int condition)
 {
-    if (!valid_condition(condition)) {
+    if (!object_condition(r, condition)) {
         fail_object(r, object_bad_condition);
     }
     if (r.condition_depth == r.condition_capacity) {

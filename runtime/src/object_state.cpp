@@ -178,6 +178,7 @@ void reset_record(object_record &r) noexcept
     fresh.retry_interrupted_reads = r.retry_interrupted_reads;
     fresh.input_end = r.input_end;
     fresh.code_point_columns = r.code_point_columns;
+    fresh.conditions = r.conditions;
     r = std::move(fresh);
 }
 

@@ -64,6 +64,46 @@ struct interruptible {
     static constexpr tablescan::runtime_variant variant = {retried, -1};
 };
 
+// Below 16 bytes the cap is 16, so that the text takes a short token as a block.
+TEST(failures, a_cap_below_16_bytes_is_16)
+{
+    for (const std::size_t length : {16u, 17u}) {
+        const std::string bytes = "a " + std::string(length, 'x') + " b";
+        pulled s{std::string_view(bytes)};
+        s.set_length_cap(1);
+        int32_t line = 0;
+        int32_t column = 0;
+        EXPECT_EQ(error_of(s, line, column),
+                  length == 16 ? "" : "token too large, exceeds the scanner's length cap")
+            << length;
+    }
+}
+
+// The test rules have one start condition: any other, set or pushed, fails rather than
+// starting the scan on a row that is not a start state, or past the automaton.
+TEST(failures, a_condition_the_rules_do_not_have_fails)
+{
+    pulled s{std::string_view("a b")};
+    s.context().set_condition(0);
+    s.context().push_condition(0);
+    for (const int condition : {1, 2, 1000, 1 << 29, -1}) {
+        for (const bool pushed : {false, true}) {
+            try {
+                if (pushed) {
+                    s.context().push_condition(condition);
+                } else {
+                    s.context().set_condition(condition);
+                }
+                ADD_FAILURE() << "condition " << condition << " taken";
+            } catch (const tablescan::scan_error &e) {
+                EXPECT_STREQ(e.what(), "bad start condition in a scanner object") << condition;
+            }
+        }
+    }
+    EXPECT_EQ(s.context().condition(), 0);
+    EXPECT_EQ(objects_test::pull_all(s).size(), 3u);
+}
+
 TEST(failures, read_errors_fail_with_their_position)
 {
     // Two tokens, then an error or an interruption.

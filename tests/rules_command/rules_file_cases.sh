@@ -87,5 +87,10 @@ for line in '    static constexpr int open_s = 6;' '        static constexpr int
   '        static constexpr int initial = 0;' '    static constexpr int num_conditions = 2;'; do
   holds "the header holds: $line" grep -qxF -- "$line" t.hpp
 done
+# Without declared conditions there is one, which scanner objects check conditions against.
+printf 'a x\n' >r.rules
+"$tool" --type t r.rules >t.hpp
+holds "the header of one condition says so" \
+  grep -qxF -- '    static constexpr int num_conditions = 1;' t.hpp
 
 finish

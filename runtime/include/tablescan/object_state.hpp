@@ -4,10 +4,12 @@
 #ifndef TABLESCAN_OBJECT_STATE_HPP
 #define TABLESCAN_OBJECT_STATE_HPP
 
+#include <bit>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,10 +31,11 @@ namespace detail {
 inline constexpr std::int64_t default_length_cap = std::int64_t{1} << 30;
 
 // A line and a column (in bytes), from 1. One value, so that the token set-up copies both at
-// once.
+// once; the column first, so that on a little-endian machine it is the value's low half, which
+// advance_column adds to.
 struct text_position {
-    int32_t line = 1;
     int32_t column = 1;
+    int32_t line = 1;
 };
 
 // Every variable of one scanner, as the process-wide scanner keeps them in the named variables
@@ -71,6 +74,7 @@ struct object_record {
     int input_end = -1;
     bool code_point_columns = false;         // columns counted in UTF-8 code points, not bytes
     std::vector<yy_buffer_state *> buffers;  // every buffer made and not deleted, freed with it
+    int32_t conditions = 1;                  // start conditions of the definition's table set
     int32_t *condition_stack = nullptr;      // saved start conditions, bottom first
     int32_t condition_depth = 0;             // conditions on it
     int32_t condition_capacity = 0;          // entries it holds
@@ -106,8 +110,8 @@ int32_t read_through(object_record &r, char *destination, int32_t amount, bool r
 // Notes a buffer the object made, and one it deleted.
 void note_made(object_record &r, yy_buffer_state *buffer);
 void note_deleted(object_record &r, yy_buffer_state *buffer) noexcept;
-// Start conditions of an object: one below 0 or too large for the start state, a stack deeper than
-// the length cap allows (in bytes) and a pop or top of an empty stack fail the scan.
+// Start conditions of an object: one below 0 or beyond its table set's conditions, a stack deeper
+// than the length cap allows (in bytes) and a pop or top of an empty stack fail the scan.
 void set_object_condition(object_record &r, int condition);
 void push_object_condition(object_record &r, int condition);
 void pop_object_condition(object_record &r);
@@ -126,6 +130,10 @@ class object_access {
   public:
     static constexpr bool fixed_limits = false;
     static constexpr bool tracks_columns = true;
+    // Every buffer the object loads or grows fits the state stack first (fit_state_stack).
+    static constexpr bool stack_holds_buffer = true;
+    // The record pointer needs the register across the walk.
+    static constexpr bool kept_read_after_walk = true;
 
     explicit object_access(object_record *record) : r_(record) {}
 
@@ -144,6 +152,19 @@ class object_access {
     FILE *&out() const { return r_->out; }
     int32_t &lineno() const { return r_->position.line; }
     int32_t &column() const { return r_->position.column; }
+    // Adds width to the column (24): as one store of the whole position on a little-endian
+    // machine, from which the next token's copy of it, one load, is forwarded.
+    void advance_column(int32_t width) const
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint64_t position;
+            std::memcpy(&position, &r_->position, sizeof position);
+            position += static_cast<uint32_t>(width);
+            std::memcpy(static_cast<void *>(&r_->position), &position, sizeof position);
+        } else {
+            r_->position.column += width;
+        }
+    }
     // The current match starts at the scan position.
     void mark_token_start() const { r_->token_position = r_->position; }
     char *&text_ptr() const { return r_->text_ptr; }

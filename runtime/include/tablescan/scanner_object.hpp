@@ -338,6 +338,18 @@ int object_loop(object_record *r)
 #endif
 }
 
+// The start conditions of a table set: as it declares them, or else as many as have both start
+// states among its states.
+template <table_set T>
+consteval int32_t condition_count()
+{
+    if constexpr (requires { T::num_conditions; }) {
+        return T::num_conditions;
+    } else {
+        return T::last_state / 2;
+    }
+}
+
 // The access of an object of Definition: columns in code points when it sets
 // columns_in_code_points, in bytes otherwise.
 template <class Definition>
@@ -498,6 +510,7 @@ class scanner {
         r_->retry_interrupted_reads = detail::object_variant<Definition>().retry_interrupted_reads;
         r_->input_end = detail::object_variant<Definition>().input_end;
         r_->code_point_columns = detail::counts_code_points<Definition>();
+        r_->conditions = detail::condition_count<typename Definition::tables>();
     }
 
     // Frees what the record holds with it, whether the object is destroyed or assigned to.

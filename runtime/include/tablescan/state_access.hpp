@@ -27,6 +27,10 @@
 //                                a buffer does not grow; false: both grow (grow_text(bytes))
 //   St::tracks_columns           true: column() is kept, and mark_token_start() notes the
 //                                scan position as the current match's start
+//   St::stack_holds_buffer       true: the state stack holds a walk over every byte of the
+//                                current buffer, so no walk tests for its end
+//   St::kept_read_after_walk     true: a match reads more_offset() again after its walk, in
+//                                place of holding the kept text's length in a register
 #ifndef TABLESCAN_STATE_ACCESS_HPP
 #define TABLESCAN_STATE_ACCESS_HPP
 
@@ -41,6 +45,8 @@ namespace tablescan {
 struct process_wide {
     static constexpr bool fixed_limits = true;
     static constexpr bool tracks_columns = false;
+    static constexpr bool stack_holds_buffer = false;
+    static constexpr bool kept_read_after_walk = false;
 
     [[gnu::always_inline]] static char *text() { return yytext; }
     [[gnu::always_inline]] static int32_t &leng() { return yyleng; }

@@ -192,6 +192,29 @@ namespace tablescan {
 //     the next read. Invariant: only refills, buffer switches and deletions, flushes, push-back
 //     and input() change it, none of which those actions make, and a match that met a 0 byte
 //     reads the state again.
+// 21. A scanner object's state stack holds a walk over every byte of its current buffer: each
+//     buffer it loads, and each it grows, fits the stack to its capacity first (fit_state_stack).
+//     So every walk of an object, from a token's start or resumed after a refill or a real NUL,
+//     drops the test of the stack's end (6), and walk_past_stack is never reached. Invariant:
+//     the stack's entries are at least the current buffer's capacity + 4, and a walk from a
+//     token's start pushes at most its start state and a state for each byte up to the second
+//     sentinel byte (checked by an assertion in builds without NDEBUG).
+// 22. An object's match reads the kept text's length from the record again after the walk, in
+//     place of keeping it in a register across the walk, whose calls out of line leave too few
+//     registers for it and the record pointer. Invariant: at a match the kept text's length
+//     equals the loop's local (10), which the walk does not change (checked by an assertion
+//     in builds without NDEBUG).
+// 23. A short token without kept text is copied into an object's text as a 16-byte block (7)
+//     without comparing the text's size: an object's text holds at least 17 bytes (the length
+//     cap is at least 16, and the text is never made smaller than the cap and its 0), so the
+//     block fits. With kept text the size is compared as before.
+// 24. An object adds a token's width to its column as one 8-byte store of the whole position
+//     (object_access::advance_column), not a 4-byte store to the column: the next token's set-up
+//     copies the position to the token's with one 8-byte load, which a narrower store before it
+//     cannot forward to, and which then waits for that store to reach the cache (a stall that
+//     instruction counts do not show; measured in wall time). Invariant: on a little-endian
+//     machine the column is the position's low half, and adding to the 8-byte value adds to the
+//     column alone, since a column never reaches 2^32.
 
 namespace detail {
 
@@ -587,11 +610,13 @@ template <scanner_definition S, class St>
                                                      int32_t kept, const char *end)
 {
     using T = typename S::tables;
+    assert(kept == st.more_offset());
     char *cp = bp + 1;
     int32_t *sp = st.state_buf();
     *sp++ = start;
     *sp++ = first;
-    if (st.n_chars() <= st.state_stack_entries() - 3) [[likely]] {
+    // The walk needs no test of the stack's end where the stack holds the whole buffer (6, 21).
+    if (St::stack_holds_buffer || st.n_chars() <= st.state_stack_entries() - 3) [[likely]] {
         walk<T, true>(st, first, cp, sp, end);
     } else {
         walk<T, false>(st, first, cp, sp, end);
@@ -601,8 +626,10 @@ template <scanner_definition S, class St>
     const auto lp = [&] { return T::yy_accept[static_cast<std::size_t>(accepting)]; };
     if (action != end_of_buffer_action<T>) [[likely]] {
         constexpr set_up_paths paths{.rule = true};
+        // The kept text's length, read again after the walk where the access asks (22).
+        const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;
         const char held =
-            set_up_token<paths, T>(st, {bp, cp, kept, lp(), action, -1, end, nullptr, nullptr});
+            set_up_token<paths, T>(st, {bp, cp, kept_now, lp(), action, -1, end, nullptr, nullptr});
         return {action, cp, held, false};
     }
     for (;;) {
@@ -623,7 +650,7 @@ template <scanner_definition S, class St>
         cp = r.cp;
         sp = r.sp;
         if (r.how == resumption::walk_on) {
-            walk<T, false>(st, r.state, cp, sp, current_valid_end(st, cp));
+            walk<T, St::stack_holds_buffer>(st, r.state, cp, sp, current_valid_end(st, cp));
         }
         accepting = fall_back<T>(cp, sp);
         action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];

@@ -248,9 +248,12 @@ template <set_up_paths P, table_set T, class St>
         text[kept + 1] = '\0';
     } else {
         const char *const end = P.rule ? m.end : st.current_buffer()->chars + st.n_chars() + 2;
-        const bool block = P.word
-                               ? length < 16 && end - (bp + 1) >= 16
-                               : length < 16 && kept <= st.text_capacity() - 16 && end - bp >= 16;
+        // A text that grows holds at least 17 bytes, so a block fits without kept text (23).
+        const bool block =
+            P.word ? length < 16 && end - (bp + 1) >= 16
+                   : length < 16 &&
+                         ((!St::fixed_limits && kept == 0) || kept <= st.text_capacity() - 16) &&
+                         end - bp >= 16;
         if (block) [[likely]] {
             char *const text = st.text();
             std::memcpy(text + kept, bp, 16);
@@ -288,7 +291,7 @@ template <set_up_paths P, table_set T, class St>
                     st.column() = 1;
                     st.lineno() += lines() ? 1 : 0;
                 } else {
-                    st.column() += width_of<counts_code_points<St>()>(*bp);
+                    st.advance_column(width_of<counts_code_points<St>()>(*bp));
                 }
                 return held;
             }
@@ -317,9 +320,11 @@ template <set_up_paths P, table_set T, class St>
         // The column after the token: counted from its last newline when it holds one.
         if (P.rule || m.action != end_of_buffer_action<T>) {
             constexpr bool code_points = counts_code_points<St>();
-            st.column() = st.lineno() != line_before
-                              ? column_after<code_points>(st.column(), bp, cp)
-                              : st.column() + width_of<code_points>(bp, cp);
+            if (st.lineno() != line_before) {
+                st.column() = column_after<code_points>(st.column(), bp, cp);
+            } else {
+                st.advance_column(width_of<code_points>(bp, cp));
+            }
         }
     }
     return held;

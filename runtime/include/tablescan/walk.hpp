@@ -5,6 +5,7 @@
 #define TABLESCAN_WALK_HPP
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -284,6 +285,8 @@ template <table_set T, bool known_to_fit, class St>
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     int32_t *q = sp;
     [[maybe_unused]] int32_t *const stack_end = st.state_buf() + st.state_stack_entries();
+    // Room for a state for each byte up to the second sentinel byte.
+    assert(!known_to_fit || (sp - st.state_buf()) + (end - cp) <= st.state_stack_entries());
     if constexpr (dense_automaton<T>::has_walk_table) {
         constexpr const auto &a = automaton_of<T>;
         const auto *table = reinterpret_cast<const unsigned char *>(a.walk_table.data());
