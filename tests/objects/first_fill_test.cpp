@@ -1,16 +1,21 @@
 // A set too large to expand when compiled, and not carrying its automaton written out, has that
 // automaton filled at its first scan: objects on eight threads that start at once all meet it
-// unfilled, and each must still scan what one thread alone scans afterwards.
+// unfilled, and each must still scan what one thread alone scans afterwards. An object walks such
+// a set without its state stack, as the process-wide scanner does; the reference loop, which
+// always walks with the stack, gives the tokens that walk must give.
 #include <latch>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "object_scanners.hpp"
 #include "tablescan/dense_automaton.hpp"
+#include "tablescan/reference_loop.hpp"
 #include "trie_200.hpp"
 
 namespace {
@@ -33,6 +38,12 @@ std::string trie_input()
     }
     return bytes;
 }
+
+struct process_wide_trie {
+    using tables = trie_200::tables;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static std::optional<int> action(int rule) { return rule; }
+};
 
 std::vector<objects_test::seen> scan(const std::string &bytes)
 {
@@ -61,6 +72,25 @@ TEST(threads, the_first_fill_of_a_large_set_is_made_once)
     for (int t = 0; t < thread_count; ++t) {
         EXPECT_EQ(results[static_cast<std::size_t>(t)], alone) << "thread " << t;
     }
+}
+
+// Keywords followed by a blank fall back one byte from the state that stops; their prefixes fall
+// back further, to the catch-all rule's first byte.
+TEST(large_sets, an_object_gives_the_reference_loops_rules_and_texts)
+{
+    const std::string bytes = trie_input();
+    std::vector<std::pair<int, std::string>> expected;
+    yy_scan_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    while (const int rule = tablescan::reference_loop<process_wide_trie>()) {
+        expected.emplace_back(rule, std::string(yytext, static_cast<std::size_t>(yyleng)));
+    }
+    yylex_destroy();
+    std::vector<std::pair<int, std::string>> got;
+    for (const objects_test::seen &t : scan(bytes)) {
+        got.emplace_back(t.rule, t.text);
+    }
+    ASSERT_GT(expected.size(), 1000U);
+    EXPECT_EQ(got, expected);
 }
 
 }  // namespace

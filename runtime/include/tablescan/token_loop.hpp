@@ -163,18 +163,19 @@ namespace tablescan {
 //     equals what fill_from_tables computes from the compressed tables. The check when compiled
 //     proves it but for the rows of states that skip no runs, of which it checks the entries
 //     each state owns in yy_nxt; the build step's tests compare every entry.
-// 18. Sets without a walk table, in a scanner whose token text has a fixed limit, walk a rule's
-//     match without the state stack (walk_without_stack, walk.hpp): the walk keeps the state
-//     before the current one, and the fall-back ends on the state that stops if it accepts, else
-//     on the one before it, one byte back, if that accepts. Invariant: the plain fall-back pops
-//     the stopping state, then the state before it (a skipped run's state stands for the byte
-//     where the run ends, 3), and stops at the first that accepts; when neither does, or the
-//     match is the end-of-buffer action's, the match is walked again from its first byte with
-//     the stack (match_again_on_stack), so that the longer fall-back, refills and real NULs go
-//     as before. Nothing reads the stack after a rule's match (9). Past the stack's end the
-//     plain walk ends the process on an accepting state and otherwise falls back as a longer
-//     stack would; here the token is then longer than the stack, so over the token text's fixed
-//     limit, and its set-up ends the process with the same message.
+// 18. Sets without a walk table, in a scanner whose token text has a fixed limit or in a scanner
+//     object (whose state stack holds its whole buffer, 21), walk a rule's match without the state
+//     stack (walk_without_stack, walk.hpp): the walk keeps the state before the current one, and
+//     the fall-back ends on the state that stops if it accepts, else on the one before it, one byte
+//     back, if that accepts. Invariant: the plain fall-back pops the stopping state, then the state
+//     before it (a skipped run's state stands for the byte where the run ends, 3), and stops at the
+//     first that accepts; when neither does, or the match is the end-of-buffer action's, the match
+//     is walked again from its first byte with the stack (match_again_on_stack), so that the longer
+//     fall-back, refills and real NULs go as before. Nothing reads the stack after a rule's match
+//     (9). Past the stack's end the plain walk ends the process on an accepting state and otherwise
+//     falls back as a longer stack would; here the token is then longer than the stack, so over the
+//     token text's fixed limit, and its set-up ends the process with the same message. An object's
+//     walk never reaches the stack's end (21).
 // 19. Words (11) of a rule declared with reads_only_length (scanner_definition.hpp), in a set
 //     whose start state is the same for every scan (no line-start anchors), store yyleng and count
 //     their lines, and leave the rest of their set-up (yytext and its copy of the token,
@@ -684,8 +685,9 @@ template <scanner_definition S, class St>
             // A rule, whose text may hold a newline or not.
             const int lines = T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
             constexpr set_up_paths paths{.rule = true};
-            const char held = set_up_token<paths, T>(
-                st, {bp, cp, kept, T::yy_accept[accepting], action, lines, end, nullptr, nullptr});
+            const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;
+            const char held = set_up_token<paths, T>(st, {bp, cp, kept_now, T::yy_accept[accepting],
+                                                          action, lines, end, nullptr, nullptr});
             return {action, cp, held, false};
         }
         return match_again_on_stack<S>(st, bp, kept, end);

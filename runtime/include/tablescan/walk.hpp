@@ -339,10 +339,12 @@ template <table_set T, bool known_to_fit, class St>
     sp = q;
 }
 
-// Sets without a walk table whose token text has a fixed limit walk a rule's match without the
-// state stack (design comment in token_loop.hpp, 18).
+// Sets without a walk table, in a scanner whose token text has a fixed limit or whose state
+// stack holds its whole buffer, walk a rule's match without the state stack (design comment in
+// token_loop.hpp, 18).
 template <table_set T, class St>
-inline constexpr bool walks_without_stack = !dense_automaton<T>::has_walk_table && St::fixed_limits;
+inline constexpr bool walks_without_stack =
+    !dense_automaton<T>::has_walk_table && (St::fixed_limits || St::stack_holds_buffer);
 
 // A match found by walk_without_stack: the accepting state and its first action, or 0 for both.
 struct match_without_stack {
