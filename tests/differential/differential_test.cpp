@@ -20,6 +20,7 @@
 
 #include "c_tokens.hpp"
 #include "child_process.hpp"
+#include "length_only_tokentag.hpp"
 #include "moreecho/moreecho_scanner.hpp"
 #include "tablescan/buffer.h"
 #include "tablescan/token_loop.hpp"
@@ -123,23 +124,8 @@ struct counted_wordtally : wordtally::scanner {
     static void report() { report_counts_and_text(); }
 };
 
-// tokentag's tables with both word rules declared to read only their length, reported as
-// above. A number and a word can follow each other (12ab), so a word whose set-up is left
-// undone can be followed by another, by a walk over a 0 byte or by a word too long for yytext,
-// which must find the set-up of the one before done.
-struct length_only_tokentag {
-    using tables = tokentag::tables;
-    static constexpr tablescan::runtime_variant variant = tokentag::scanner::variant;
-    static constexpr auto rules = tablescan::rule_actions(
-        tablescan::reads_only_length([] {  // 1: digits
-            ++num_words;
-            num_chars += yyleng;
-        }),
-        tablescan::reads_only_length([] {  // 2: a letter, then letters and digits
-            num_words += 1000;
-            num_chars += yyleng;
-        }),
-        tablescan::echo_token);
+// tokentag's tables with words that read only their length (length_only_tokentag.hpp).
+struct length_only_tokentag : length_only_tokentag_rules {
     static void report() { report_counts_and_text(); }
 };
 

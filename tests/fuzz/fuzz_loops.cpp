@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "c_tokens.hpp"
+#include "length_only_tokentag.hpp"
 #include "moreecho/moreecho_scanner.hpp"
 #include "tablescan/token_loop.hpp"
 #include "tokentag/tokentag_scanner.hpp"
@@ -179,22 +180,8 @@ struct counted_wordtally : wordtally::scanner {
     static std::string report() { return counts_and_text(); }
 };
 
-// tokentag's tables with both word rules declared to read only their length: a number and a
-// word can follow each other, so a word whose set-up is left undone can be followed by another,
-// by a walk or by a word too long for yytext.
-struct length_only_tokentag {
-    using tables = tokentag::tables;
-    static constexpr tablescan::runtime_variant variant = tokentag::scanner::variant;
-    static constexpr auto rules = tablescan::rule_actions(
-        tablescan::reads_only_length([] {  // 1: digits
-            ++num_words;
-            num_chars += yyleng;
-        }),
-        tablescan::reads_only_length([] {  // 2: a letter, then letters and digits
-            num_words += 1000;
-            num_chars += yyleng;
-        }),
-        tablescan::echo_token);
+// tokentag's tables with words that read only their length (length_only_tokentag.hpp).
+struct length_only_tokentag : length_only_tokentag_rules {
     static std::string report() { return counts_and_text(); }
 };
 
