@@ -121,6 +121,15 @@ void enter_scanner(St st)
         if (st.out() == nullptr) {
             st.out() = stdout;
         }
+        // A buffer made current before the set-up may have had bytes taken from it by input(),
+        // which takes them without the set-up (character_input.hpp, 3): its record is brought
+        // up to where they left the scan position before it is loaded. Otherwise this changes
+        // nothing: the record holds the position, the valid length and the byte in place.
+        if (st.current_buffer() != nullptr && st.c_buf_p() != nullptr) {
+            *st.c_buf_p() = st.hold_char();
+            st.current_buffer()->resume_pos = st.c_buf_p();
+            st.current_buffer()->length = st.n_chars();
+        }
     } else if (st.current_buffer() != nullptr && st.c_buf_p() != nullptr) {
         return;
     }

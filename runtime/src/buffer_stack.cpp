@@ -148,8 +148,11 @@ void delete_buffer(St st, yy_buffer_state *buffer)
     }
     if (buffer == st.current_buffer()) {
         // The scan position pointed into this record: a null one tells the next scan, input and
-        // yyunput that no buffer is current.
+        // yyunput that no buffer is current. The held byte goes with it, so that a held byte
+        // other than 0 always stands for a scan position in a live buffer: input() takes such a
+        // byte without testing the position (character_input.hpp, 3).
         st.c_buf_p() = nullptr;
+        st.hold_char() = '\0';
     }
     for (uint32_t i = 0; st.buffer_stack() != nullptr && i <= st.buffer_stack_top(); ++i) {
         if (st.buffer_stack()[i] == buffer) {

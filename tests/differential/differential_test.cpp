@@ -328,9 +328,10 @@ TEST(Differential, CharacterInput)
 {
     std::vector<std::string> inputs = common_inputs;
     inputs.insert(inputs.end(), {"#", "#!", "ab#c\nd\n!e", std::string("#\0\0!x", 6), "x%yz",
-                                 "#" + std::string(9000, 'q') + "\n!"});
+                                 "#" + std::string(9000, 'q') + "\n!", "#\t\v\x01\n\n\x0b!"});
     for (const std::uint32_t seed : {1u, 2u}) {
-        inputs.push_back(random_input({"#", "!", "\n", nul, "ab", " ", "\xff", "%"}, seed, 30000));
+        inputs.push_back(
+            random_input({"#", "!", "\n", nul, "ab", " ", "\xff", "%", "\t", "\v"}, seed, 30000));
     }
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");

@@ -293,5 +293,43 @@ TEST(Input, WithNoCurrentBufferMakesOneOnYyin)
     }
 }
 
+// input called before the runtime is set up, on a buffer made current then, at process start or
+// after a teardown: the bytes it takes are gone from the scan that follows, an ordinary byte, a
+// newline (which counts a line) and a byte below it alike.
+TEST(Input, BeforeTheSetUpTakesBytesOfTheCurrentBuffer)
+{
+    struct before_set_up_case {
+        const char *name;
+        const char *bytes;
+        int takes;
+        bool after_teardown;
+        const char *trace;
+    };
+    const before_set_up_case cases[] = {
+        {"ordinary bytes", "xyz w", 2, false, "120 121 line 1 [z]< >[w]$"},
+        {"a newline", "x\nz", 2, false, "120 10 line 2 [z]$"},
+        {"a tab", "x\tz", 2, false, "120 9 line 1 [z]$"},
+        {"ordinary bytes after a teardown", "xyz w", 2, true, "120 121 line 1 [z]< >[w]$"},
+    };
+    for (const before_set_up_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const outcome result = run_in_child([&c] {
+            if (c.after_teardown) {
+                yy_scan_string("first");
+                scan_all();
+                yylex_destroy();
+            }
+            yy_scan_string(c.bytes);
+            for (int i = 0; i < c.takes; ++i) {
+                note("%d ", input());
+            }
+            note("line %d ", yylineno);
+            scan_all();
+            yylex_destroy();
+        });
+        EXPECT_EQ(result, normal(c.after_teardown ? "[first]$" + std::string(c.trace) : c.trace));
+    }
+}
+
 }  // namespace
 }  // namespace embedding

@@ -81,14 +81,14 @@ template <scanner_definition S, class St = process_wide>
     return {st.c_buf_p(), c, st.hold_char()};
 }
 
-// input(): plain_input, with two speed-ups. A build with TABLESCAN_REFERENCE_LOOP takes every
+// input(): plain_input, with three speed-ups. A build with TABLESCAN_REFERENCE_LOOP takes every
 // byte by plain_input; the two definitions live in namespaces of their own, so that translation
 // units built with either setting keep theirs in one program.
 //
 //  1. A byte is taken inline when the scanner is set up and the held byte is not 0. Invariant:
 //     such a byte is no sentinel and needs no refill, so plain_input would put it back, take it,
 //     put the 0 in its place and hold the byte after it: the same stores, made here without the
-//     call.
+//     call. (Its tests are narrowed by 3.)
 //  2. Every other byte goes through plain_input_outcome, and input() stores the scan position
 //     and the held byte that it hands back. Invariant: they are the values that the plain
 //     function has just left in those variables, so the stores change nothing. They give every
@@ -96,6 +96,14 @@ template <scanner_definition S, class St = process_wide>
 //     a compiler that forwards stored values through an action's loop keeps the position and
 //     the held byte in registers from one call to the next, in place of reading back what the
 //     previous call stored (clang does; gcc 12 reads them back either way).
+//  3. The inline path of 1 has one test: the held byte above 10. A newline is taken on a path
+//     of its own behind that test, which counts the line; bytes 0 to 9 go to the plain function
+//     (a 0 may be a sentinel, and the rest are rare). Invariants: a held byte other
+//     than 0 means a scan position in a live buffer (deleting the current buffer clears the
+//     held byte with the position, buffer_stack.cpp), so the position needs no test of its own;
+//     and a byte taken before the scanner is set up is kept, because the set-up brings the
+//     current record up to the scan position before it loads it (buffer.cpp), so the state
+//     stack needs no test either: the inline path does not use it.
 #if defined(TABLESCAN_REFERENCE_LOOP)
 inline namespace input_plain {
 #else
@@ -105,21 +113,27 @@ template <scanner_definition S, class St = process_wide>
 [[gnu::always_inline]] inline int input(St st = St{})
 {
 #if !defined(TABLESCAN_REFERENCE_LOOP)
-    char *const cp = st.c_buf_p();
-    if (cp != nullptr && st.state_buf() != nullptr) [[likely]] {
-        const char held = st.hold_char();
-        if (held != '\0') [[likely]] {
-            *cp = '\0';
-            st.hold_char() = cp[1];
-            st.c_buf_p() = cp + 1;
-            if (held == '\n') {
-                ++st.lineno();
-            }
-            if constexpr (St::tracks_columns) {
-                st.column() = detail::column_after_byte<St>(st.column(), held);
-            }
-            return static_cast<unsigned char>(held);
+    const char held = st.hold_char();
+    if (static_cast<unsigned char>(held) > '\n') [[likely]] {
+        char *const cp = st.c_buf_p();
+        *cp = '\0';
+        st.hold_char() = cp[1];
+        st.c_buf_p() = cp + 1;
+        if constexpr (St::tracks_columns) {
+            st.column() = detail::column_after_byte<St>(st.column(), held);
         }
+        return static_cast<unsigned char>(held);
+    }
+    if (held == '\n') {
+        char *const cp = st.c_buf_p();
+        *cp = '\0';
+        st.hold_char() = cp[1];
+        st.c_buf_p() = cp + 1;
+        ++st.lineno();
+        if constexpr (St::tracks_columns) {
+            st.column() = detail::column_after_byte<St>(st.column(), held);
+        }
+        return '\n';
     }
     const input_outcome o = plain_input_outcome<S>(st);
     st.c_buf_p() = o.c_buf_p;
