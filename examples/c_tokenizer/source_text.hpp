@@ -13,7 +13,7 @@
 namespace c_source {
 
 // Joins the lines of the piece of bytes read [in, in + size) into out, which has room for size
-// bytes and may be in itself (the join only removes bytes, so it never writes ahead of its read):
+// bytes and may be in (the join only removes bytes, so it never writes past where it reads):
 // CR LF and a lone CR become one newline, and a backslash directly followed by a line end is
 // removed with it, the offset in the text of each such splice appended to splices (offset is the
 // offset in the text of out[0]). The removal is one pass: a backslash that a splice's removal puts
