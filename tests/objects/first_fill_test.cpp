@@ -16,6 +16,7 @@
 #include "object_scanners.hpp"
 #include "tablescan/dense_automaton.hpp"
 #include "tablescan/reference_loop.hpp"
+#include "tablescan/scanner.h"
 #include "trie_200.hpp"
 
 namespace {
@@ -90,6 +91,33 @@ TEST(large_sets, an_object_gives_the_reference_loops_rules_and_texts)
         got.emplace_back(t.rule, t.text);
     }
     ASSERT_GT(expected.size(), 1000U);
+    EXPECT_EQ(got, expected);
+}
+
+// Each blank kept as the start of the next token's text: the keyword after it, walked without
+// the stack, carries it.
+TEST(large_sets, an_object_keeps_text_in_front_of_a_walked_match_as_the_reference_loop_does)
+{
+    const std::string bytes = trie_input();
+    std::vector<std::pair<int, std::string>> expected;
+    yy_scan_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    while (const int rule = tablescan::reference_loop<process_wide_trie>()) {
+        expected.emplace_back(rule, std::string(yytext, static_cast<std::size_t>(yyleng)));
+        if (expected.back().second == " ") {
+            yy_keep_text();
+        }
+    }
+    yylex_destroy();
+    std::vector<std::pair<int, std::string>> got;
+    tablescan::scanner<trie_definition> s{std::string_view(bytes)};
+    while (const tablescan::token t = s.next()) {
+        got.emplace_back(t.rule, std::string(t.text));
+        if (t.text == " ") {
+            s.context().keep_text();
+        }
+    }
+    ASSERT_GT(expected.size(), 1000U);
+    ASSERT_EQ(expected[1].second.front(), ' ');
     EXPECT_EQ(got, expected);
 }
 
