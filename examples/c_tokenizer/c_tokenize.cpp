@@ -52,9 +52,8 @@ char *text_cut = nullptr;    // where the scan ends: after a newline, or at the 
 bool input_ends = false;     // the cut is the end of input
 bool carried = false;        // a block comment runs past the cut: scan it again, with more text
 
-// Where the scan in progress started and the line of the text there: the end of the last token
-// taken. A token too long for the token text starts there, and so does a carried comment.
-// While the scanner runs, that line is yylineno.
+// Where the next scan is to start and the line of the text there, set when a scan ends: at the
+// cut, at the start of a token too long for the token text, or at a carried comment.
 char *token_start = nullptr;
 int32_t token_start_line = 1;
 
@@ -220,44 +219,54 @@ constexpr auto looked_at = [] {
     return rules;
 }();
 
+// The work of the three rules that the action looks at: a block comment that runs past the cut
+// ends the scan and is carried (0 is returned), a match of the two others may be cut short and
+// taken as another rule. Returns the rule the token is taken as.
+int look_at(int rule)
+{
+    if (rule == c_tokens::unterminated_comment) {
+        if (!input_ends) {
+            carried = true;
+            // The comment is scanned again from its start, on its line.
+            token_start = yytext_ptr;
+            token_start_line = yylineno - newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
+            return 0;
+        }
+        return rule;
+    }
+    const auto [length, checked] =
+        checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
+    if (length < static_cast<std::size_t>(yyleng)) {
+        tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
+    }
+    return checked;
+}
+
 struct c_scanner {
     using tables = c_tokens;
     // input() is not used and no stream is read: the scanner reads the text from memory.
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
 
-    // Called for rules 1 to num_rules only.
+    // Called for rules 1 to num_rules only. Where the next token starts is not noted here: the
+    // scan's end tells it (scan_window).
     static std::optional<int> action(int rule)
     {
         if (looked_at[static_cast<std::uint8_t>(rule)]) [[unlikely]] {
-            if (rule == c_tokens::unterminated_comment && !input_ends) {
-                carried = true;
-                // The comment is scanned again from its start, on its line.
-                token_start = yytext_ptr;
-                token_start_line =
-                    yylineno - newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
+            rule = look_at(rule);
+            if (rule == 0) {
                 return 0;
-            }
-            if (rule != c_tokens::unterminated_comment) {
-                const auto [length, checked] =
-                    checked_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule);
-                if (length < static_cast<std::size_t>(yyleng)) {
-                    tablescan::give_back<c_tokens>(yyleng - static_cast<int32_t>(length));
-                }
-                rule = checked;
             }
         }
         if (counting) {
             ++counts[static_cast<std::size_t>(rule)];
-        } else {
-            // yylineno has counted the token's own newlines already; only comments hold any.
-            int32_t line = yylineno;
-            if (rule == c_tokens::block_comment || rule == c_tokens::unterminated_comment) {
-                line -= newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
-            }
-            take_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule, line);
+            return std::nullopt;
         }
-        // Where the next token starts; its line is yylineno whenever this is read.
-        token_start = yy_c_buf_p;
+        // yylineno has counted the token's own newlines already; only comments hold any.
+        int32_t line = yylineno;
+        if (rule == c_tokens::block_comment || rule == c_tokens::unterminated_comment) {
+            line -= newlines(yytext_ptr, static_cast<std::size_t>(yyleng));
+        }
+        take_token(yytext_ptr, static_cast<std::size_t>(yyleng), rule, line);
         return std::nullopt;
     }
 };
@@ -290,13 +299,14 @@ void scan_window(char *from, int32_t line)
     end[1] = '\0';
     carried = false;
     for (;;) {
-        token_start = from;
         yy_buffer_state *const buffer = yy_scan_buffer(from, static_cast<uint32_t>(end - from + 2));
         yyset_lineno(line);
         try {
             while (yylex() != 0 && !carried) {
             }
             if (!carried) {
+                // Every byte before the cut is in a token.
+                token_start = end;
                 token_start_line = yylineno;
             }
             *yy_c_buf_p = yy_hold_char;
@@ -304,6 +314,9 @@ void scan_window(char *from, int32_t line)
             break;
         } catch (const long_token &) {
         }
+        // The scan ends at the long token's set-up, before it stores anything: the scan
+        // position and the line are still those of the token's start.
+        token_start = yy_c_buf_p;
         token_start_line = yylineno;
         *yy_c_buf_p = yy_hold_char;
         yylex_destroy();

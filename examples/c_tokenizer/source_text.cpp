@@ -32,8 +32,8 @@ std::size_t line_end_at(const char *p, const char *end)
 
 }  // namespace
 
-// Between the backslashes and carriage returns, which memchr finds, the bytes are copied as
-// blocks.
+// Between the backslashes and carriage returns, which memchr finds, the bytes are moved as
+// blocks; none is moved while out and the byte read are the same, before the first splice or CR.
 std::pair<std::size_t, std::size_t> join_lines(const char *in, std::size_t size, bool last,
                                                char *out, std::size_t offset,
                                                std::vector<std::size_t> &splices)
@@ -45,7 +45,9 @@ std::pair<std::size_t, std::size_t> join_lines(const char *in, std::size_t size,
     const char *carriage_return = find(p, end, '\r');
     for (;;) {
         const char *const next = backslash < carriage_return ? backslash : carriage_return;
-        std::memcpy(o, p, static_cast<std::size_t>(next - p));
+        if (o != p) {
+            std::memmove(o, p, static_cast<std::size_t>(next - p));
+        }
         o += next - p;
         p = next;
         if (p == end) {
@@ -83,7 +85,7 @@ std::pair<std::size_t, std::size_t> join_lines(const char *in, std::size_t size,
 bool text_window::refill(std::size_t keep, std::size_t want)
 {
     if (keep != 0) {
-        std::memmove(text_.data(), text_.data() + keep, size_ - keep);
+        std::memmove(text_.data(), text_.data() + keep, size_ - keep + held_);
     }
     size_ -= keep;
     offset_ += keep;
@@ -103,8 +105,12 @@ bool text_window::refill(std::size_t keep, std::size_t want)
             }
             searched = size_;
         }
-        raw_.resize(held_ + piece_);
-        const std::size_t got = std::fread(raw_.data() + held_, 1, piece_, stream_);
+        // The piece is read behind the held bytes and joined where it lies.
+        if (text_.size() < size_ + held_ + piece_ + 2) {
+            text_.resize(size_ + held_ + piece_ + 2);
+        }
+        char *const in = text_.data() + size_;
+        const std::size_t got = std::fread(in + held_, 1, piece_, stream_);
         bytes_read_ += got;
         if (got < piece_) {
             if (std::ferror(stream_) != 0) {
@@ -113,15 +119,12 @@ bool text_window::refill(std::size_t keep, std::size_t want)
             input_ended_ = true;
         }
         const std::size_t available = held_ + got;
-        if (text_.size() < size_ + available + 2) {
-            text_.resize(size_ + available + 2);
-        }
-        const auto [taken, written] = join_lines(raw_.data(), available, input_ended_,
-                                                 text_.data() + size_, offset_ + size_, splices_);
+        const auto [taken, written] =
+            join_lines(in, available, input_ended_, in, offset_ + size_, splices_);
         size_ += written;
         held_ = available - taken;
-        if (held_ != 0) {
-            std::memmove(raw_.data(), raw_.data() + taken, held_);
+        if (held_ != 0 && written != taken) {
+            std::memmove(in + written, in + taken, held_);
         }
     }
 }

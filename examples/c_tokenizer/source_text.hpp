@@ -13,12 +13,13 @@
 namespace c_source {
 
 // Joins the lines of the piece of bytes read [in, in + size) into out, which has room for size
-// bytes: CR LF and a lone CR become one newline, and a backslash directly followed by a line end
-// is removed with it, the offset in the text of each such splice appended to splices (offset is
-// the offset in the text of out[0]). The removal is one pass: a backslash that a splice's removal
-// puts before a newline (\ \ newline newline) stays. Unless last, it stops before a backslash or
-// CR at the end of the piece whose line end or splice the next piece may complete. Returns the
-// bytes of the piece taken and the bytes of text written.
+// bytes and may be in (the join only removes bytes, so it never writes past where it reads):
+// CR LF and a lone CR become one newline, and a backslash directly followed by a line end is
+// removed with it, the offset in the text of each such splice appended to splices (offset is the
+// offset in the text of out[0]). The removal is one pass: a backslash that a splice's removal puts
+// before a newline (\ \ newline newline) stays. Unless last, it stops before a backslash or CR at
+// the end of the piece whose line end or splice the next piece may complete. Returns the bytes of
+// the piece taken and the bytes of text written.
 std::pair<std::size_t, std::size_t> join_lines(const char *in, std::size_t size, bool last,
                                                char *out, std::size_t offset,
                                                std::vector<std::size_t> &splices);
@@ -50,10 +51,11 @@ class text_window {
   private:
     std::FILE *stream_;
     std::size_t piece_;
-    std::vector<char> raw_;   // bytes read, the first held_ of them not yet joined
-    std::size_t held_ = 0;    // a piece's last bytes, which the next piece decides
-    std::vector<char> text_;  // the window's text; never shrinks, so its pages are reused
-    std::size_t size_ = 0;    // bytes of text in the window
+    // The window's text, then the held_ bytes read last and not yet joined: a piece's last
+    // bytes, which the next piece decides. Never shrinks, so its pages are reused.
+    std::vector<char> text_;
+    std::size_t held_ = 0;
+    std::size_t size_ = 0;  // bytes of text in the window
     std::size_t cut_ = 0;
     std::size_t offset_ = 0;
     std::size_t bytes_read_ = 0;

@@ -252,6 +252,28 @@ def expect_listings(args, cases, work):
     return failures
 
 
+def expect_pieces_agree(args, work):
+    """Line ends and splices at every offset from the ends of reads and windows: pieces of 1 to 9
+    bytes must give the listing that one read gives."""
+    ends = [b"\\\n", b"\\\r\n", b"\\\r", b"\r\n", b"\r", b"\n", b"\\ \n", b"\\\\\n\n"]
+    data = b"".join(b"a" * (i % 5) + b"+" + ends[i % len(ends)] + b"b" * (i % 3) + b"\n"
+                    for i in range(3 * len(ends) * 5))
+    path = os.path.join(work, "pieces.c")
+    with open(path, "wb") as f:
+        f.write(data)
+    whole = subprocess.run([args.tokenizer, path], capture_output=True, check=False)
+    failures = 0
+    for piece in range(1, 10):
+        r = subprocess.run([args.tokenizer, "--piece", str(piece), path], capture_output=True,
+                           check=False)
+        if (r.returncode, r.stdout, r.stderr) != (whole.returncode, whole.stdout, whole.stderr):
+            failures += 1
+            print("FAIL: pieces of %d differ from one read: status %d, %r\n  wrote    %r\n"
+                  "  one read %r" % (piece, r.returncode, r.stderr[:200], r.stdout[:300],
+                                     whole.stdout[:300]))
+    return failures
+
+
 def expect_count(args, work):
     """--count on long tokens and splices: the tokens of each kind, and the bytes read."""
     data = b"int a\\\nb; // " + b"c" * LONG + b"\r\n\"s\" x\n"
@@ -332,8 +354,8 @@ def main():
             if failures is None:
                 return 77
         else:
-            failures = (expect_listings(args, cases, work) + expect_count(args, work)
-                        + expect_read_error(args, work))
+            failures = (expect_listings(args, cases, work) + expect_pieces_agree(args, work)
+                        + expect_count(args, work) + expect_read_error(args, work))
             print("%d cases" % len(cases))
     finally:
         shutil.rmtree(work)
