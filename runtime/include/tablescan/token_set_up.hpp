@@ -4,6 +4,7 @@
 #ifndef TABLESCAN_TOKEN_SET_UP_HPP
 #define TABLESCAN_TOKEN_SET_UP_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,8 @@ struct set_up_paths {
                                  // word of 19): its newlines are counted, the byte after it is
                                  // in place and there is no kept text to drop
     bool plain = false;          // the reference loop: every byte copied, lines from the text
+    bool in_place = false;       // the actions read the token in place: its copy into yytext
+                                 // is left undone, and only the limit checked (25)
 };
 
 // Copies a match and its terminating 0 into yytext; short matches without a library call.
@@ -141,6 +144,36 @@ template <table_set T, class St>
     if (accepted + kept > st.text_capacity() - 1) {
         st.fail(token_too_large);
     }
+}
+
+// The copy into yytext that the set-ups of a scanner whose actions read their token in place
+// leave undone (design comment in token_loop.hpp, 25), made when yylex is about to return: the
+// token's bytes at yytext_ptr behind the kept text, and its 0, as the set-up and a give-back
+// would have left them. Only bytes of the current buffer's valid bytes and sentinel are read,
+// and no more than yytext holds, so that an action that broke the declaration leaves a wrong
+// text, never a read or a write out of bounds.
+template <class St>
+[[gnu::noinline]] void finish_token_text(St st)
+{
+    char *const text = st.text();
+    const std::ptrdiff_t room = st.text_capacity() - 1;
+    const std::ptrdiff_t kept = std::clamp<std::ptrdiff_t>(st.prev_more_offset(), 0, room);
+    std::ptrdiff_t length = std::clamp<std::ptrdiff_t>(st.leng() - kept, 0, room - kept);
+    const yy_buffer_state *const buffer = st.current_buffer();
+    const auto from = reinterpret_cast<std::uintptr_t>(st.text_ptr());
+    if (buffer == nullptr || buffer->chars == nullptr ||
+        from < reinterpret_cast<std::uintptr_t>(buffer->chars)) {
+        length = 0;
+    } else {
+        const std::int64_t valid = std::clamp<std::int64_t>(st.n_chars(), 0, buffer->capacity);
+        const auto end = reinterpret_cast<std::uintptr_t>(buffer->chars) +
+                         static_cast<std::uintptr_t>(valid) + 2;
+        length = from >= end ? 0 : std::min(length, static_cast<std::ptrdiff_t>(end - from));
+    }
+    if (length > 0) {
+        std::memcpy(text + kept, st.text_ptr(), static_cast<std::size_t>(length));
+    }
+    text[kept + length] = '\0';
 }
 
 template <table_set T, class St>
@@ -232,6 +265,10 @@ template <set_up_paths P, table_set T, class St>
         }
         yy_strncpy(st.text() + kept, bp, static_cast<int32_t>(text_length));
         st.text()[kept + text_length] = '\0';
+    } else if constexpr (P.in_place) {
+        if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
+            (void)text_of_long<P, T>(st, m, length, kept);
+        }
     } else if constexpr (P.one_byte_rule) {
         if constexpr (St::fixed_limits) {
             if (length > st.text_capacity() - 1 - kept) [[unlikely]] {

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -222,12 +223,25 @@ template <table_set T>
     return p;
 }
 
+// The end of the valid bytes and sentinel that a skip's blocks stop before: end itself, or what
+// end computes, where it is the current buffer's found only when blocks are loaded (26).
+template <class End>
+[[gnu::always_inline]] inline const unsigned char *block_end(const End &end)
+{
+    if constexpr (std::is_convertible_v<End, const char *>) {
+        return reinterpret_cast<const unsigned char *>(static_cast<const char *>(end));
+    } else {
+        return reinterpret_cast<const unsigned char *>(end());
+    }
+}
+
 // The first byte at or after p that does not keep state s, a skipping state of a set without a
 // walk table. Most runs are short (the rest of a word, a blank or two), so a few bytes are
-// looked at one by one before the blocks.
-template <table_set T>
+// looked at one by one before the blocks. end: the end of the valid bytes and sentinel, or a
+// callable that finds it (block_end).
+template <table_set T, class End>
 [[gnu::always_inline]] inline const unsigned char *
-skip_filled_run(std::size_t s, const unsigned char *p, const unsigned char *end)
+skip_filled_run(std::size_t s, const unsigned char *p, const End &end)
 {
     const auto *const row = automaton<T>().next[s].data();
     for (int i = 0; i < 8; ++i) {
@@ -236,7 +250,7 @@ skip_filled_run(std::size_t s, const unsigned char *p, const unsigned char *end)
         }
         ++p;
     }
-    return skip_long_run<T>(s, p, end);
+    return skip_long_run<T>(s, p, block_end(end));
 }
 
 // Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
@@ -331,7 +345,7 @@ template <table_set T, bool known_to_fit, class St>
                 if (!a.skips_runs[current]) {
                     break;
                 }
-                p = skip_filled_run<T>(current, p, reinterpret_cast<const unsigned char *>(end));
+                p = skip_filled_run<T>(current, p, end);
             }
         } while (true);
     }
@@ -358,10 +372,11 @@ struct match_without_stack {
 // stops if it accepts, else on the state before it, one byte back, if that one accepts; then
 // returns the accepting state and its action, and cp is the end of the match. Returns 0 when
 // neither accepts: only the stack knows how far back the fall-back goes, and the caller walks
-// again with it.
-template <table_set T>
+// again with it. end: the end of the valid bytes and sentinel, or a callable that finds it,
+// called only where a skip loads blocks (26).
+template <table_set T, class End>
 [[gnu::always_inline]] inline match_without_stack walk_without_stack(std::size_t first, char *&cp,
-                                                                     const char *end)
+                                                                     const End &end)
 {
     const auto &a = automaton<T>();
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
@@ -373,7 +388,7 @@ template <table_set T>
             if (!a.skips_runs[current]) {
                 break;
             }
-            p = skip_filled_run<T>(current, p, reinterpret_cast<const unsigned char *>(end));
+            p = skip_filled_run<T>(current, p, end);
         }
         before = current;
     }
