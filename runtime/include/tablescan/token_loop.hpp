@@ -226,11 +226,12 @@ namespace tablescan {
 //     deferred set-ups (12, 19) copy as before. The copy made at the return reads only the
 //     current buffer's valid bytes and sentinel, and no more than yytext holds, so an action
 //     that broke the declaration finds a wrong text, never memory out of bounds.
-// 26. With the copy gone (25), a match walked without the state stack (18) finds the end of the
-//     current buffer's valid bytes and sentinel only where a skip loads blocks (skip_long_run,
-//     after the bytes looked at one by one), not for every walked token. Invariant: a walk
-//     without the stack stops at the first 0 byte, so no refill or switch comes between the
-//     token's start and the skip, and the end is the one the scan would have read.
+// 26. A match walked without the state stack (18) finds the end of the current buffer's valid
+//     bytes and sentinel only inside a skip that loads blocks (skip_long_run, out of line, so that
+//     the compiler cannot hoist the reads to the start of every walk), and for the set-up's copy
+//     where one is made (none with 25), not for every walked token. Invariant: a walk without the
+//     stack stops at the first 0 byte, so no refill or buffer switch comes between the token's
+//     start and the skip, and the end found there is the one read at the token's start.
 
 namespace detail {
 
@@ -490,6 +491,11 @@ struct valid_end_of_scan {
     {
         return end;
     }
+    template <class St>
+    [[gnu::always_inline]] const char *finder(St) const
+    {
+        return end;
+    }
     const char *end;
 };
 
@@ -503,6 +509,17 @@ struct valid_end_of_scan<false> {
     [[gnu::always_inline]] static const char *at(St st, const char *bp)
     {
         return current_valid_end(st, bp);
+    }
+    // What finds the end for a skip at p, out of line (26).
+    template <class St>
+    struct current_end {
+        St st;
+        const char *operator()(const char *p) const { return current_valid_end(st, p); }
+    };
+    template <class St>
+    [[gnu::always_inline]] static current_end<St> finder(St st)
+    {
+        return {st};
     }
 };
 
@@ -716,9 +733,8 @@ template <scanner_definition S, class St, class End>
     using T = typename S::tables;
     if constexpr (walks_without_stack<T, St>) {
         char *cp = bp + 1;
-        const auto end = [&] { return valid_end.at(st, bp); };
         const auto [accepting, action] =
-            walk_without_stack<T>(static_cast<std::size_t>(first), cp, end);
+            walk_without_stack<T>(static_cast<std::size_t>(first), cp, valid_end.finder(st));
         if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {
             // A rule, whose text may hold a newline or not.
             const int lines = T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
@@ -726,10 +742,10 @@ template <scanner_definition S, class St, class End>
             const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;
             const char held = set_up_token<paths, T>(
                 st, {bp, cp, kept_now, T::yy_accept[accepting], action, lines,
-                     paths.in_place ? nullptr : end(), nullptr, nullptr});
+                     paths.in_place ? nullptr : valid_end.at(st, bp), nullptr, nullptr});
             return {action, cp, held, false};
         }
-        return match_again_on_stack<S>(st, bp, kept, end());
+        return match_again_on_stack<S>(st, bp, kept, valid_end.at(st, bp));
     } else {
         return match_on_stack<S>(st, bp, start, first, kept, valid_end.at(st, bp));
     }

@@ -187,13 +187,29 @@ skip_run(std::size_t s, const unsigned char *p, const unsigned char *end, std::i
     return run_end;
 }
 
+// The end of the valid bytes and sentinel that a skip's blocks stop before, for a skip at p: end
+// itself, or what end finds, where it is the current buffer's, found only in a skip that loads
+// blocks (26).
+template <class End>
+[[gnu::always_inline]] inline const unsigned char *
+block_end(const End &end, [[maybe_unused]] const unsigned char *p)
+{
+    if constexpr (std::is_convertible_v<End, const char *>) {
+        return reinterpret_cast<const unsigned char *>(static_cast<const char *>(end));
+    } else {
+        return reinterpret_cast<const unsigned char *>(end(reinterpret_cast<const char *>(p)));
+    }
+}
+
 // skip_run_of for a set without a walk table, from the byte ranges of the automaton filled at
 // the first scan, past the bytes that skip_filled_run has looked at: the same run end, by the
-// same block loads, four ranges a block.
-template <table_set T>
+// same block loads, four ranges a block. end_source: the end of the valid bytes and sentinel,
+// or what finds it (block_end), out of line so that it is found only here.
+template <table_set T, class End>
 [[gnu::noinline]] const unsigned char *skip_long_run(std::size_t s, const unsigned char *p,
-                                                     [[maybe_unused]] const unsigned char *end)
+                                                     [[maybe_unused]] End end_source)
 {
+    [[maybe_unused]] const unsigned char *const end = block_end(end_source, p);
     const auto &a = automaton<T>();
     const auto *const row = a.next[s].data();
 #if defined(__SSE2__)
@@ -223,22 +239,10 @@ template <table_set T>
     return p;
 }
 
-// The end of the valid bytes and sentinel that a skip's blocks stop before: end itself, or what
-// end computes, where it is the current buffer's found only when blocks are loaded (26).
-template <class End>
-[[gnu::always_inline]] inline const unsigned char *block_end(const End &end)
-{
-    if constexpr (std::is_convertible_v<End, const char *>) {
-        return reinterpret_cast<const unsigned char *>(static_cast<const char *>(end));
-    } else {
-        return reinterpret_cast<const unsigned char *>(end());
-    }
-}
-
 // The first byte at or after p that does not keep state s, a skipping state of a set without a
 // walk table. Most runs are short (the rest of a word, a blank or two), so a few bytes are
-// looked at one by one before the blocks. end: the end of the valid bytes and sentinel, or a
-// callable that finds it (block_end).
+// looked at one by one before the blocks. end: the end of the valid bytes and sentinel, or what
+// finds it (block_end).
 template <table_set T, class End>
 [[gnu::always_inline]] inline const unsigned char *
 skip_filled_run(std::size_t s, const unsigned char *p, const End &end)
@@ -250,7 +254,7 @@ skip_filled_run(std::size_t s, const unsigned char *p, const End &end)
         }
         ++p;
     }
-    return skip_long_run<T>(s, p, block_end(end));
+    return skip_long_run<T>(s, p, end);
 }
 
 // Goes on with a walk that has filled the state stack, from state at p, whose entry is the top
@@ -372,8 +376,8 @@ struct match_without_stack {
 // stops if it accepts, else on the state before it, one byte back, if that one accepts; then
 // returns the accepting state and its action, and cp is the end of the match. Returns 0 when
 // neither accepts: only the stack knows how far back the fall-back goes, and the caller walks
-// again with it. end: the end of the valid bytes and sentinel, or a callable that finds it,
-// called only where a skip loads blocks (26).
+// again with it. end: the end of the valid bytes and sentinel, or what finds it, called only
+// where a skip loads blocks (26).
 template <table_set T, class End>
 [[gnu::always_inline]] inline match_without_stack walk_without_stack(std::size_t first, char *&cp,
                                                                      const End &end)
