@@ -232,6 +232,10 @@ namespace tablescan {
 //     where one is made (none with 25), not for every walked token. Invariant: a walk without the
 //     stack stops at the first 0 byte, so no refill or buffer switch comes between the token's
 //     start and the skip, and the end found there is the one read at the token's start.
+// 27. The newlines of a token whose rule can match one are counted 16 bytes a step while 16 of
+//     its bytes are left (count_newlines, token_set_up.hpp), the rest one by one. Invariant: each
+//     step adds the number of its lanes equal to a newline, and the steps and the rest cover the
+//     token's bytes once each; nothing outside the token is read.
 
 namespace detail {
 

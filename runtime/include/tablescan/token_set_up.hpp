@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "columns.hpp"
 #include "dense_automaton.hpp"
 #include "internal.h"
@@ -77,11 +81,27 @@ struct set_up_paths {
     text[length] = '\0';
 }
 
-// Newlines among the bytes of a match.
+// Newlines among the bytes of a match: 16 bytes a step while 16 are left (27), the rest one by
+// one. Reads only the match's own bytes.
 inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
 {
+    std::ptrdiff_t i = 0;
     int32_t lines = 0;
-    for (std::ptrdiff_t i = 0; i < length; ++i) {
+#if defined(__SSE2__)
+    if (length >= 16) {
+        const __m128i newline = _mm_set1_epi8('\n');
+        const __m128i one = _mm_set1_epi8(1);
+        // Each block's newlines as 0 or 1 by lane, summed into the two 64-bit halves.
+        __m128i sums = _mm_setzero_si128();
+        for (; length - i >= 16; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            const __m128i found = _mm_and_si128(_mm_cmpeq_epi8(bytes, newline), one);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(found, _mm_setzero_si128()));
+        }
+        lines = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+    }
+#endif
+    for (; i < length; ++i) {
         lines += text[i] == '\n';
     }
     return lines;
