@@ -232,10 +232,12 @@ namespace tablescan {
 //     where one is made (none with 25), not for every walked token. Invariant: a walk without the
 //     stack stops at the first 0 byte, so no refill or buffer switch comes between the token's
 //     start and the skip, and the end found there is the one read at the token's start.
-// 27. The newlines of a token whose rule can match one are counted 16 bytes a step while 16 of
-//     its bytes are left (count_newlines, token_set_up.hpp), the rest one by one. Invariant: each
-//     step adds the number of its lanes equal to a newline, and the steps and the rest cover the
-//     token's bytes once each; nothing outside the token is read.
+// 27. In a set without a walk table (a large one, whose tokens that can hold newlines are the long
+//     ones: comments and the like), the newlines of a rule's token that can hold them are counted
+//     16 bytes a step while 16 of its bytes are left (count_newlines_by_blocks, token_set_up.hpp),
+//     the rest one by one. Invariant: each step adds the number of its lanes equal to a newline,
+//     and the steps and the rest cover the token's bytes once each; nothing outside the token is
+//     read. A small set's such tokens are short, and keep the loop of one byte a step.
 
 namespace detail {
 
@@ -393,6 +395,19 @@ consteval bool copies_text_late()
     return reads_token_in_place<S>() && St::fixed_limits && !St::tracks_columns;
 }
 
+// Code after yylex reads yytext: the copy left undone for a token read in place is made when
+// the action returns a value (25).
+template <scanner_definition S, class St>
+[[gnu::always_inline]] inline void
+finish_text_if_leaving([[maybe_unused]] St st, [[maybe_unused]] const std::optional<int> &result)
+{
+    if constexpr (copies_text_late<S, St>()) {
+        if (result) {
+            finish_token_text(st);
+        }
+    }
+}
+
 // Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo, or
 // an action declared to leave the scan state alone when after_word, lets the scan go on from
 // the locals; any other action makes the loop read the state again, or leave with result.
@@ -401,30 +416,22 @@ template <scanner_definition S, bool after_word = false, class St>
                                               scan_state &scan, std::optional<int> &result)
 {
     scan.deferred = nullptr;
-    // Code after yylex reads yytext: the copy left undone for a token read in place (25).
-    const auto finish_if_leaving = [&] {
-        if constexpr (copies_text_late<S, St>()) {
-            if (result) {
-                finish_token_text(st);
-            }
-        }
-    };
     if constexpr (trails<typename S::tables>) {
         if (cut_trailing_context<typename S::tables>(st, action)) {
             // The scan goes on where the token now ends: read again.
             (void)dispatch_telling_echo<S>(st, action, result);
-            finish_if_leaving();
+            finish_text_if_leaving<S>(st, result);
             return result ? step::leave : step::read_again;
         }
     }
-    const bool echoed = dispatch_telling_echo<S>(st, action, result);
-    finish_if_leaving();
-    if (echoed) {
+    if (dispatch_telling_echo<S>(st, action, result)) {
         scan.bp = cp;
         scan.held = held;
         scan.kept = 0;
         return step::scan_on;
     }
+    // A scanner that reads its token in place has no echoes: each value returned passes here.
+    finish_text_if_leaving<S>(st, result);
     if constexpr (after_word) {
         if (!result && leaves_scan_alone<S>(action)) {
             // The declaration is trusted in optimised builds and checked in the others.
@@ -728,17 +735,21 @@ template <scanner_definition S, class St>
 
 // Matches a token whose first byte, at bp, led from the start state into state first, as
 // match_on_stack does; a rule's match without the state stack where the set allows it (18).
-// valid_end gives the end of the valid bytes and sentinel, found where a skip's blocks or the
-// set-up's copy need it (26).
+// end: the end of the valid bytes and sentinel, or, for a walk without the stack, what finds it
+// where a skip's blocks or the set-up's copy need it (26; match_end).
 template <scanner_definition S, class St, class End>
 [[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
-                                            const End &valid_end)
+                                            End end)
 {
     using T = typename S::tables;
     if constexpr (walks_without_stack<T, St>) {
         char *cp = bp + 1;
         const auto [accepting, action] =
-            walk_without_stack<T>(static_cast<std::size_t>(first), cp, valid_end.finder(st));
+            walk_without_stack<T>(static_cast<std::size_t>(first), cp, end);
+        const auto end_now = [&] {
+            return reinterpret_cast<const char *>(
+                block_end(end, reinterpret_cast<const unsigned char *>(bp)));
+        };
         if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {
             // A rule, whose text may hold a newline or not.
             const int lines = T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
@@ -746,12 +757,24 @@ template <scanner_definition S, class St, class End>
             const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;
             const char held = set_up_token<paths, T>(
                 st, {bp, cp, kept_now, T::yy_accept[accepting], action, lines,
-                     paths.in_place ? nullptr : valid_end.at(st, bp), nullptr, nullptr});
+                     paths.in_place ? nullptr : end_now(), nullptr, nullptr});
             return {action, cp, held, false};
         }
-        return match_again_on_stack<S>(st, bp, kept, valid_end.at(st, bp));
+        return match_again_on_stack<S>(st, bp, kept, end_now());
     } else {
-        return match_on_stack<S>(st, bp, start, first, kept, valid_end.at(st, bp));
+        return match_on_stack<S>(st, bp, start, first, kept, end);
+    }
+}
+
+// The end that match takes at bp: what finds it for a walk without the stack (26), else the
+// end itself.
+template <table_set T, class St, class Valid_end>
+[[gnu::always_inline]] inline auto match_end(const Valid_end &valid_end, St st, const char *bp)
+{
+    if constexpr (walks_without_stack<T, St>) {
+        return valid_end.finder(st);
+    } else {
+        return valid_end.at(st, bp);
     }
 }
 
@@ -843,7 +866,8 @@ int fast_loop(St st = St{})
                     break;
                 }
                 const detail::matched m =
-                    detail::match<S>(st, scan.bp, start, first, scan.kept, valid_end);
+                    detail::match<S>(st, scan.bp, start, first, scan.kept,
+                                     detail::match_end<T>(valid_end, st, scan.bp));
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on

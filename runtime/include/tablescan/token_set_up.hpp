@@ -81,9 +81,19 @@ struct set_up_paths {
     text[length] = '\0';
 }
 
-// Newlines among the bytes of a match: 16 bytes a step while 16 are left (27), the rest one by
-// one. Reads only the match's own bytes.
+// Newlines among the bytes of a match.
 inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
+{
+    int32_t lines = 0;
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
+        lines += text[i] == '\n';
+    }
+    return lines;
+}
+
+// count_newlines 16 bytes a step while 16 are left, the rest one by one (27). Reads only the
+// match's own bytes.
+inline int32_t count_newlines_by_blocks(const char *text, std::ptrdiff_t length)
 {
     std::ptrdiff_t i = 0;
     int32_t lines = 0;
@@ -365,7 +375,13 @@ template <set_up_paths P, table_set T, class St>
         st.lineno() += *bp == '\n' && lines() ? 1 : 0;
     } else if constexpr (!P.echoed && P.rule) {
         if (lines()) {
-            st.lineno() += count_newlines(bp, length);
+            // By blocks in a large set (without a walk table), whose tokens that hold newlines
+            // are long ones, comments and the like; a small set's are short (27).
+            if constexpr (dense_automaton<T>::has_walk_table) {
+                st.lineno() += count_newlines(bp, length);
+            } else {
+                st.lineno() += count_newlines_by_blocks(bp, length);
+            }
         }
     } else if constexpr (!P.echoed) {
         if (lines()) {
