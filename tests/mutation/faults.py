@@ -73,7 +73,7 @@ FAULTS = [
      "explicit valid_end_of_scan(St st, const char *bp) : end(current_valid_end(st, bp))",
      "explicit valid_end_of_scan(St st, const char *bp) : end(current_valid_end(st, bp) + 16)"),
     ("a token read in place is not copied into yytext when yylex returns", LOOP,
-     "                finish_token_text(st);", "                (void)st;"),
+     "            finish_token_text(st);", "            (void)st;"),
     ("the copy of a token read in place, made when yylex returns, takes a given-back byte", SET_UP,
      "std::clamp<std::ptrdiff_t>(st.leng() - kept, 0, room - kept)",
      "std::clamp<std::ptrdiff_t>(st.leng() + 1 - kept, 0, room - kept)"),

@@ -32,11 +32,14 @@
 //   static constexpr bool reads_token_in_place = true;
 //
 // for actions that read their token only where it lies, yyleng bytes at yytext_ptr, and never
-// yytext, nor call a service that reads it (ECHO, yymore), nor have a fatal-error handler read it:
-// the token loop may then leave the copy of each token into yytext undone, and makes it only when
-// yylex returns a value, so that code after yylex sees yytext as always. A scanner that declares it
-// has no echo_token rules. An action that reads yytext all the same finds an earlier token's text
-// there, terminated within the array: a wrong text, never a read out of bounds.
+// yytext, nor call a service that reads it (ECHO, yymore), nor have a fatal-error handler read it,
+// and that neither take nor push back bytes (input, unput) nor switch or delete buffers; giving
+// back bytes of the token is allowed. The token loop may then leave the copy of each token into
+// yytext undone, and makes it, from yytext_ptr and yyleng, only when yylex returns a value, so
+// that code after yylex sees yytext as always. A scanner that declares it has no echo_token
+// rules. An action that breaks the declaration finds in yytext an earlier token's text,
+// terminated within the array, and the copy at the return reads only the current buffer: a wrong
+// text, never a read or a write out of bounds.
 #ifndef TABLESCAN_SCANNER_DEFINITION_HPP
 #define TABLESCAN_SCANNER_DEFINITION_HPP
 

@@ -223,9 +223,11 @@ namespace tablescan {
 //     yylex is about to return a value (finish_token_text), from yytext_ptr and yyleng, so that
 //     a give-back in the action is seen. Invariant: nothing reads yytext between a set-up and
 //     the return but the declared actions, which do not, and the end-of-buffer matches and the
-//     deferred set-ups (12, 19) copy as before. The copy made at the return reads only the
-//     current buffer's valid bytes and sentinel, and no more than yytext holds, so an action
-//     that broke the declaration finds a wrong text, never memory out of bounds.
+//     deferred set-ups (12, 19) copy as before; the declared actions take, push back and switch
+//     nothing, so at the return yytext_ptr and yyleng still name the token's bytes in place. The
+//     copy made at the return reads only the current buffer's valid bytes and sentinel, and no more
+//     than yytext holds, so an action that broke the declaration finds a wrong text, never memory
+//     out of bounds.
 // 26. A match walked without the state stack (18) finds the end of the current buffer's valid
 //     bytes and sentinel only inside a skip that loads blocks (skip_long_run, out of line, so that
 //     the compiler cannot hoist the reads to the start of every walk), and for the set-up's copy
