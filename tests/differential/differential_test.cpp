@@ -448,6 +448,9 @@ TEST(Differential, LargeTableSetWithRuns)
     static_assert(tablescan::carries_dense_automaton<c_tokens>);
     static_assert(!tablescan::carries_dense_automaton<compressed_only<c_tokens>>);
     std::vector<std::string> inputs = common_inputs;
+    // The longest token the text holds and one byte more, each ended by a byte other than 0.
+    inputs.push_back(std::string(YYLMAX - 1, 'q') + " ");
+    inputs.push_back(std::string(YYLMAX, 'q') + " ");
     const std::vector<std::string> pieces = {"int",
                                              "in",
                                              "intx",
