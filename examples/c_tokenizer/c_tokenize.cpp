@@ -246,6 +246,8 @@ struct c_scanner {
     using tables = c_tokens;
     // input() is not used and no stream is read: the scanner reads the text from memory.
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_fatal;
+    // The action reads its token at yytext_ptr, never yytext.
+    static constexpr bool reads_token_in_place = true;
 
     // Called for rules 1 to num_rules only. Where the next token starts is not noted here: the
     // scan's end tells it (scan_window).

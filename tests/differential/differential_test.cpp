@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +18,15 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "c_tokens.hpp"
 #include "child_process.hpp"
 #include "length_only_tokentag.hpp"
 #include "moreecho/moreecho_scanner.hpp"
 #include "tablescan/buffer.h"
+#include "tablescan/give_back.hpp"
 #include "tablescan/token_loop.hpp"
 #include "tokentag/tokentag_scanner.hpp"
 #include "trie_127.hpp"
@@ -104,6 +108,34 @@ struct trie_scanner_one_action {
     }
 };
 
+// A keyword trie's scanner whose one action reads its token in place, at yytext_ptr, so that the
+// fast loop leaves the copy into yytext undone: recorded from there, three or more bytes of a
+// keyword given back, and a value returned for every third rule, after which yytext is recorded
+// as code after yylex reads it.
+template <class T>
+struct trie_scanner_in_place {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr bool reads_token_in_place = true;
+    static std::optional<int> action(int rule)
+    {
+        std::fprintf(stderr, "%d %d %d:", rule, static_cast<int>(yyleng),
+                     static_cast<int>(yylineno));
+        std::fwrite(yytext_ptr, 1, static_cast<std::size_t>(yyleng), stderr);
+        std::fputc('\n', stderr);
+        if (rule < T::num_rules && yyleng >= 3) {
+            tablescan::give_back<T>(1);
+        }
+        return rule % 3 == 0 ? std::optional<int>(rule) : std::nullopt;
+    }
+    static void returned()
+    {
+        std::fprintf(stderr, "yytext %d:", static_cast<int>(yyleng));
+        std::fwrite(yytext, 1, std::strlen(yytext), stderr);
+        std::fputc('\n', stderr);
+    }
+};
+
 // The counters, the line count and the token text as code after yylex, or at the exit after a
 // fatal error, sees them.
 void report_counts_and_text()
@@ -136,6 +168,9 @@ void scan_to_the_end(loop which)
 {
     while ((which == loop::fast ? tablescan::fast_loop<S>() : tablescan::reference_loop<S>()) !=
            0) {
+        if constexpr (requires { S::returned(); }) {
+            S::returned();
+        }
     }
     if constexpr (requires { S::report(); }) {
         S::report();
@@ -414,6 +449,9 @@ TEST(Differential, LargeTableSetWithRuns)
     static_assert(tablescan::carries_dense_automaton<c_tokens>);
     static_assert(!tablescan::carries_dense_automaton<compressed_only<c_tokens>>);
     std::vector<std::string> inputs = common_inputs;
+    // The longest token the text holds and one byte more, each ended by a byte other than 0.
+    inputs.push_back(std::string(YYLMAX - 1, 'q') + " ");
+    inputs.push_back(std::string(YYLMAX, 'q') + " ");
     const std::vector<std::string> pieces = {"int",
                                              "in",
                                              "intx",
@@ -458,6 +496,42 @@ TEST(Differential, LargeTableSetWithRuns)
         SCOPED_TRACE(testing::Message() << "input " << i << " of " << inputs[i].size() << " bytes");
         expect_same_runs<trie_scanner_one_action<c_tokens>>(inputs[i]);
         expect_same_runs<trie_scanner_one_action<compressed_only<c_tokens>>>(inputs[i]);
+        expect_same_runs<trie_scanner_in_place<c_tokens>>(inputs[i]);
+    }
+}
+
+// The scanner that reads its token in place, over bytes scanned in place (yy_scan_buffer) whose
+// sentinel ends right before a page that cannot be read: its skips find the end of the valid
+// bytes only where they load blocks, and read nothing past the sentinel, wherever the last
+// tokens end (a long identifier, blanks, a comment's body). Each run's records against the
+// reference loop's over the same bytes from an ordinary buffer.
+TEST(Differential, LargeTableSetReadInPlaceBeforeAnUnreadablePage)
+{
+    using S = trie_scanner_in_place<c_tokens>;
+    const std::string text = "x /* " + std::string(40, 'c') + " */ " + std::string(40, 'Z') +
+                             std::string(40, ' ') + "/* " + std::string(40, '-');
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t length = 1; length <= text.size(); ++length) {
+        const std::string input = text.substr(text.size() - length);
+        const embedding::outcome fast = embedding::run_in_child([&input, page] {
+            void *const pages =
+                mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (pages == MAP_FAILED ||
+                mprotect(static_cast<char *>(pages) + page, page, PROT_NONE) != 0) {
+                std::abort();
+            }
+            char *const base = static_cast<char *>(pages) + page - input.size() - 2;
+            std::memcpy(base, input.data(), input.size());
+            base[input.size()] = base[input.size() + 1] = '\0';
+            yy_scan_buffer(base, static_cast<uint32_t>(input.size() + 2));
+            scan_to_the_end<S>(loop::fast);
+        });
+        const embedding::outcome reference = embedding::run_in_child([&input] {
+            yy_scan_bytes(input.data(), static_cast<int32_t>(input.size()));
+            scan_to_the_end<S>(loop::reference);
+        });
+        EXPECT_EQ(fast.status, reference.status) << "last " << length << " bytes";
+        EXPECT_EQ(fast.err, reference.err) << "last " << length << " bytes";
     }
 }
 

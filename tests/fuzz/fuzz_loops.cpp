@@ -18,6 +18,7 @@
 #include "c_tokens.hpp"
 #include "length_only_tokentag.hpp"
 #include "moreecho/moreecho_scanner.hpp"
+#include "tablescan/give_back.hpp"
 #include "tablescan/token_loop.hpp"
 #include "tokentag/tokentag_scanner.hpp"
 #include "trie_200.hpp"
@@ -87,6 +88,9 @@ template <class S, bool fast>
 void scan_to_the_end()
 {
     while ((fast ? tablescan::fast_loop<S>() : tablescan::reference_loop<S>()) != 0) {
+        if constexpr (requires { S::returned(); }) {
+            S::returned();
+        }
     }
 }
 
@@ -199,6 +203,26 @@ struct c_tokens_scanner {
     }
 };
 
+// The C tokens with one action that reads its token in place, at yytext_ptr, so that the fast
+// loop leaves the copy into yytext undone: a byte of longer tokens given back, and a value
+// returned for every third rule, after which yytext is recorded as code after yylex reads it.
+struct c_tokens_in_place {
+    using tables = c_tokens;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr bool reads_token_in_place = true;
+    static std::optional<int> action(int rule)
+    {
+        records += std::to_string(rule) + " " + std::to_string(yyleng) + " " +
+                   std::to_string(yylineno) + ":" +
+                   std::string(yytext_ptr, static_cast<std::size_t>(yyleng)) + "\n";
+        if (rule < tables::num_rules && yyleng >= 3) {
+            tablescan::give_back<tables>(1);
+        }
+        return rule % 3 == 0 ? std::optional<int>(rule) : std::nullopt;
+    }
+    static void returned() { records += std::string("yytext:") + yytext + "\n"; }
+};
+
 }  // namespace
 
 extern "C" int yywrap(void)
@@ -236,7 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     default:
         // The trie's share split with the C tokens: a first byte of 6 modulo 8 picks them.
-        if (data[0] % 8 == 6) {
+        // A first byte of 14 modulo 16 picks them with the action that reads its token in place.
+        if (data[0] % 16 == 14) {
+            compare<c_tokens_in_place>(bytes);
+        } else if (data[0] % 8 == 6) {
             compare<c_tokens_scanner>(bytes);
         } else {
             compare<trie_scanner>(bytes);

@@ -146,6 +146,8 @@ int reference_loop(St st = St{})
     static_assert(verify_table_set<T>());
     static_assert(detail::rules_match_tables<S>(), "one action per rule of the table set");
     static_assert(detail::warn_of_ignored_echoes<S>());
+    static_assert(!detail::reads_token_in_place<S>() || !detail::declares_echo_rules<S>,
+                  "a scanner whose actions read their token in place has no echo_token rules");
 
     if (st.init() == 0) {
         st.enter_scanner();

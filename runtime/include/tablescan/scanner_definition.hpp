@@ -26,6 +26,20 @@
 //   static std::optional<int> action(int rule);
 //
 // for rules 1 to num_rules; no rule then counts as an echo.
+//
+// Either kind may declare
+//
+//   static constexpr bool reads_token_in_place = true;
+//
+// for actions that read their token only where it lies, yyleng bytes at yytext_ptr, and never
+// yytext, nor call a service that reads it (ECHO, yymore), nor have a fatal-error handler read it,
+// and that neither take nor push back bytes (input, unput) nor switch or delete buffers; giving
+// back bytes of the token is allowed. The token loop may then leave the copy of each token into
+// yytext undone, and makes it, from yytext_ptr and yyleng, only when yylex returns a value, so
+// that code after yylex sees yytext as always. A scanner that declares it has no echo_token
+// rules. An action that breaks the declaration finds in yytext an earlier token's text,
+// terminated within the array, and the copy at the return reads only the current buffer: a wrong
+// text, never a read or a write out of bounds.
 #ifndef TABLESCAN_SCANNER_DEFINITION_HPP
 #define TABLESCAN_SCANNER_DEFINITION_HPP
 
@@ -288,6 +302,17 @@ constexpr bool reads_only_length(int rule)
 {
     if constexpr (declares_rules<S>) {
         return S::rules.reads_only_length(rule);
+    } else {
+        return false;
+    }
+}
+
+// Whether the scanner declares that its actions read their token only in place.
+template <scanner_definition S>
+constexpr bool reads_token_in_place()
+{
+    if constexpr (requires { S::reads_token_in_place; }) {
+        return S::reads_token_in_place;
     } else {
         return false;
     }

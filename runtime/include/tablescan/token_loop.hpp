@@ -216,6 +216,30 @@ namespace tablescan {
 //     instruction counts do not show; measured in wall time). Invariant: on a little-endian
 //     machine the column is the position's low half, and adding to the 8-byte value adds to the
 //     column alone, since a column never reaches 2^32.
+// 25. A scanner that declares reads_token_in_place (scanner_definition.hpp), over the process-wide
+//     scanner's state: its actions read their token only at yytext_ptr, never yytext, so every
+//     set-up of a rule's token leaves the copy into yytext and its 0 undone and only checks the
+//     token's length against YYLMAX, which ends the process as before; the copy is made when
+//     yylex is about to return a value (finish_token_text), from yytext_ptr and yyleng, so that
+//     a give-back in the action is seen. Invariant: nothing reads yytext between a set-up and
+//     the return but the declared actions, which do not, and the end-of-buffer matches and the
+//     deferred set-ups (12, 19) copy as before; the declared actions take, push back and switch
+//     nothing, so at the return yytext_ptr and yyleng still name the token's bytes in place. The
+//     copy made at the return reads only the current buffer's valid bytes and sentinel, and no more
+//     than yytext holds, so an action that broke the declaration finds a wrong text, never memory
+//     out of bounds.
+// 26. A match walked without the state stack (18) finds the end of the current buffer's valid
+//     bytes and sentinel only inside a skip that loads blocks (skip_long_run, out of line, so that
+//     the compiler cannot hoist the reads to the start of every walk), and for the set-up's copy
+//     where one is made (none with 25), not for every walked token. Invariant: a walk without the
+//     stack stops at the first 0 byte, so no refill or buffer switch comes between the token's
+//     start and the skip, and the end found there is the one read at the token's start.
+// 27. In a set without a walk table (a large one, whose tokens that can hold newlines are the long
+//     ones: comments and the like), the newlines of a rule's token that can hold them are counted
+//     16 bytes a step while 16 of its bytes are left (count_newlines_by_blocks, token_set_up.hpp),
+//     the rest one by one. Invariant: each step adds the number of its lanes equal to a newline,
+//     and the steps and the rest cover the token's bytes once each; nothing outside the token is
+//     read. A small set's such tokens are short, and keep the loop of one byte a step.
 
 namespace detail {
 
@@ -364,6 +388,28 @@ inline constexpr std::array<std::uint8_t, 256> no_echo_runs{};
 // Where the scan goes after a token's set-up.
 enum class step { scan_on, read_again, leave };
 
+// Whether the set-ups leave the copy into yytext undone until yylex returns (25): the scanner
+// declares that its actions read their token in place, over the process-wide scanner's state
+// (an object's text grows and keeps columns, and copies as before).
+template <scanner_definition S, class St>
+consteval bool copies_text_late()
+{
+    return reads_token_in_place<S>() && St::fixed_limits && !St::tracks_columns;
+}
+
+// Code after yylex reads yytext: the copy left undone for a token read in place is made when
+// the action returns a value (25).
+template <scanner_definition S, class St>
+[[gnu::always_inline]] inline void
+finish_text_if_leaving([[maybe_unused]] St st, [[maybe_unused]] const std::optional<int> &result)
+{
+    if constexpr (copies_text_late<S, St>()) {
+        if (result) {
+            finish_token_text(st);
+        }
+    }
+}
+
 // Runs the action of a token whose set-up is done, from cp on, held the byte there. An echo, or
 // an action declared to leave the scan state alone when after_word, lets the scan go on from
 // the locals; any other action makes the loop read the state again, or leave with result.
@@ -376,6 +422,7 @@ template <scanner_definition S, bool after_word = false, class St>
         if (cut_trailing_context<typename S::tables>(st, action)) {
             // The scan goes on where the token now ends: read again.
             (void)dispatch_telling_echo<S>(st, action, result);
+            finish_text_if_leaving<S>(st, result);
             return result ? step::leave : step::read_again;
         }
     }
@@ -385,6 +432,8 @@ template <scanner_definition S, bool after_word = false, class St>
         scan.kept = 0;
         return step::scan_on;
     }
+    // A scanner that reads its token in place has no echoes: each value returned passes here.
+    finish_text_if_leaving<S>(st, result);
     if constexpr (after_word) {
         if (!result && leaves_scan_alone<S>(action)) {
             // The declaration is trusted in optimised builds and checked in the others.
@@ -455,6 +504,11 @@ struct valid_end_of_scan {
     {
         return end;
     }
+    template <class St>
+    [[gnu::always_inline]] const char *finder(St) const
+    {
+        return end;
+    }
     const char *end;
 };
 
@@ -468,6 +522,17 @@ struct valid_end_of_scan<false> {
     [[gnu::always_inline]] static const char *at(St st, const char *bp)
     {
         return current_valid_end(st, bp);
+    }
+    // What finds the end for a skip at p, out of line (26).
+    template <class St>
+    struct current_end {
+        St st;
+        const char *operator()(const char *p) const { return current_valid_end(st, p); }
+    };
+    template <class St>
+    [[gnu::always_inline]] static current_end<St> finder(St st)
+    {
+        return {st};
     }
 };
 
@@ -553,7 +618,7 @@ template <scanner_definition S, std::size_t F, class St>
         finish_deferred_token<T, true>(st, scan.deferred, start);
         scan.deferred = nullptr;
     }
-    constexpr set_up_paths paths{.rule = true, .word = true};
+    constexpr set_up_paths paths{.rule = true, .word = true, .in_place = copies_text_late<S, St>()};
     const char held = set_up_token<paths, T>(
         st, {bp, cp, 0, one_byte ? lp_F : lp_R, one_byte ? action_F : action_R,
              (one_byte ? lines_F : lines_R) ? 1 : 0, end, nullptr, scan.deferred});
@@ -626,7 +691,7 @@ template <scanner_definition S, class St>
     int action = automaton<T>().first_action[static_cast<std::size_t>(accepting)];
     const auto lp = [&] { return T::yy_accept[static_cast<std::size_t>(accepting)]; };
     if (action != end_of_buffer_action<T>) [[likely]] {
-        constexpr set_up_paths paths{.rule = true};
+        constexpr set_up_paths paths{.rule = true, .in_place = copies_text_late<S, St>()};
         // The kept text's length, read again after the walk where the access asks (22).
         const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;
         const char held =
@@ -672,27 +737,46 @@ template <scanner_definition S, class St>
 
 // Matches a token whose first byte, at bp, led from the start state into state first, as
 // match_on_stack does; a rule's match without the state stack where the set allows it (18).
-template <scanner_definition S, class St>
+// end: the end of the valid bytes and sentinel, or, for a walk without the stack, what finds it
+// where a skip's blocks or the set-up's copy need it (26; match_end).
+template <scanner_definition S, class St, class End>
 [[gnu::always_inline]] inline matched match(St st, char *bp, int start, int first, int32_t kept,
-                                            const char *end)
+                                            End end)
 {
     using T = typename S::tables;
     if constexpr (walks_without_stack<T, St>) {
         char *cp = bp + 1;
         const auto [accepting, action] =
             walk_without_stack<T>(static_cast<std::size_t>(first), cp, end);
+        const auto end_now = [&] {
+            return reinterpret_cast<const char *>(
+                block_end(end, reinterpret_cast<const unsigned char *>(bp)));
+        };
         if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {
             // A rule, whose text may hold a newline or not.
             const int lines = T::yy_rule_can_match_eol[static_cast<std::size_t>(action)] != 0;
-            constexpr set_up_paths paths{.rule = true};
+            constexpr set_up_paths paths{.rule = true, .in_place = copies_text_late<S, St>()};
             const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;
-            const char held = set_up_token<paths, T>(st, {bp, cp, kept_now, T::yy_accept[accepting],
-                                                          action, lines, end, nullptr, nullptr});
+            const char held = set_up_token<paths, T>(
+                st, {bp, cp, kept_now, T::yy_accept[accepting], action, lines,
+                     paths.in_place ? nullptr : end_now(), nullptr, nullptr});
             return {action, cp, held, false};
         }
-        return match_again_on_stack<S>(st, bp, kept, end);
+        return match_again_on_stack<S>(st, bp, kept, end_now());
     } else {
         return match_on_stack<S>(st, bp, start, first, kept, end);
+    }
+}
+
+// The end that match takes at bp: what finds it for a walk without the stack (26), else the
+// end itself.
+template <table_set T, class St, class Valid_end>
+[[gnu::always_inline]] inline auto match_end(const Valid_end &valid_end, St st, const char *bp)
+{
+    if constexpr (walks_without_stack<T, St>) {
+        return valid_end.finder(st);
+    } else {
+        return valid_end.at(st, bp);
     }
 }
 
@@ -706,6 +790,8 @@ int fast_loop(St st = St{})
     static_assert(verify_table_set<T>());
     static_assert(detail::rules_match_tables<S>(), "one action per rule of the table set");
     static_assert(detail::warn_of_ignored_echoes<S>());
+    static_assert(!detail::reads_token_in_place<S>() || !detail::declares_echo_rules<S>,
+                  "a scanner whose actions read their token in place has no echo_token rules");
     prepare_automaton<T>();
     const auto &a = automaton<T>();
 
@@ -764,7 +850,9 @@ int fast_loop(St st = St{})
                 // Never over the limit after an echoed token, which leaves no kept text.
                 const int action = a.first_action[static_cast<std::size_t>(first)];
                 char *const cp = scan.bp + 1;
-                constexpr detail::set_up_paths paths{.one_byte_rule = true, .rule = true};
+                constexpr detail::set_up_paths paths{.one_byte_rule = true,
+                                                     .rule = true,
+                                                     .in_place = detail::copies_text_late<S, St>()};
                 const char held = detail::set_up_token<paths, T>(
                     st, {scan.bp, cp, scan.kept, T::yy_accept[static_cast<std::size_t>(first)],
                          action, -1, nullptr, nullptr, nullptr});
@@ -779,8 +867,9 @@ int fast_loop(St st = St{})
                     st.enter_scanner();
                     break;
                 }
-                const detail::matched m = detail::match<S>(st, scan.bp, start, first, scan.kept,
-                                                           valid_end.at(st, scan.bp));
+                const detail::matched m =
+                    detail::match<S>(st, scan.bp, start, first, scan.kept,
+                                     detail::match_end<T>(valid_end, st, scan.bp));
                 if (m.action == 0 || m.action > T::num_rules) [[unlikely]] {
                     if (m.action == 0) {
                         break;  // the input ended, and scanning goes on

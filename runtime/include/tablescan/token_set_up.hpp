@@ -4,9 +4,14 @@
 #ifndef TABLESCAN_TOKEN_SET_UP_HPP
 #define TABLESCAN_TOKEN_SET_UP_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "columns.hpp"
 #include "dense_automaton.hpp"
@@ -57,6 +62,8 @@ struct set_up_paths {
                                  // word of 19): its newlines are counted, the byte after it is
                                  // in place and there is no kept text to drop
     bool plain = false;          // the reference loop: every byte copied, lines from the text
+    bool in_place = false;       // the actions read the token in place: its copy into yytext
+                                 // is left undone, and only the limit checked (25)
 };
 
 // Copies a match and its terminating 0 into yytext; short matches without a library call.
@@ -79,6 +86,32 @@ inline int32_t count_newlines(const char *text, std::ptrdiff_t length)
 {
     int32_t lines = 0;
     for (std::ptrdiff_t i = 0; i < length; ++i) {
+        lines += text[i] == '\n';
+    }
+    return lines;
+}
+
+// count_newlines 16 bytes a step while 16 are left, the rest one by one (27). Reads only the
+// match's own bytes.
+inline int32_t count_newlines_by_blocks(const char *text, std::ptrdiff_t length)
+{
+    std::ptrdiff_t i = 0;
+    int32_t lines = 0;
+#if defined(__SSE2__)
+    if (length >= 16) {
+        const __m128i newline = _mm_set1_epi8('\n');
+        const __m128i one = _mm_set1_epi8(1);
+        // Each block's newlines as 0 or 1 by lane, summed into the two 64-bit halves.
+        __m128i sums = _mm_setzero_si128();
+        for (; length - i >= 16; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            const __m128i found = _mm_and_si128(_mm_cmpeq_epi8(bytes, newline), one);
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(found, _mm_setzero_si128()));
+        }
+        lines = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+    }
+#endif
+    for (; i < length; ++i) {
         lines += text[i] == '\n';
     }
     return lines;
@@ -141,6 +174,36 @@ template <table_set T, class St>
     if (accepted + kept > st.text_capacity() - 1) {
         st.fail(token_too_large);
     }
+}
+
+// The copy into yytext that the set-ups of a scanner whose actions read their token in place
+// leave undone (design comment in token_loop.hpp, 25), made when yylex is about to return: the
+// token's bytes at yytext_ptr behind the kept text, and its 0, as the set-up and a give-back
+// would have left them. Only bytes of the current buffer's valid bytes and sentinel are read,
+// and no more than yytext holds, so that an action that broke the declaration leaves a wrong
+// text, never a read or a write out of bounds.
+template <class St>
+[[gnu::noinline]] void finish_token_text(St st)
+{
+    char *const text = st.text();
+    const std::ptrdiff_t room = st.text_capacity() - 1;
+    const std::ptrdiff_t kept = std::clamp<std::ptrdiff_t>(st.prev_more_offset(), 0, room);
+    std::ptrdiff_t length = std::clamp<std::ptrdiff_t>(st.leng() - kept, 0, room - kept);
+    const yy_buffer_state *const buffer = st.current_buffer();
+    const auto from = reinterpret_cast<std::uintptr_t>(st.text_ptr());
+    if (buffer == nullptr || buffer->chars == nullptr ||
+        from < reinterpret_cast<std::uintptr_t>(buffer->chars)) {
+        length = 0;
+    } else {
+        const std::int64_t valid = std::clamp<std::int64_t>(st.n_chars(), 0, buffer->capacity);
+        const auto end = reinterpret_cast<std::uintptr_t>(buffer->chars) +
+                         static_cast<std::uintptr_t>(valid) + 2;
+        length = from >= end ? 0 : std::min(length, static_cast<std::ptrdiff_t>(end - from));
+    }
+    if (length > 0) {
+        std::memcpy(text + kept, st.text_ptr(), static_cast<std::size_t>(length));
+    }
+    text[kept + length] = '\0';
 }
 
 template <table_set T, class St>
@@ -232,6 +295,10 @@ template <set_up_paths P, table_set T, class St>
         }
         yy_strncpy(st.text() + kept, bp, static_cast<int32_t>(text_length));
         st.text()[kept + text_length] = '\0';
+    } else if constexpr (P.in_place) {
+        if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
+            (void)text_of_long<P, T>(st, m, length, kept);
+        }
     } else if constexpr (P.one_byte_rule) {
         if constexpr (St::fixed_limits) {
             if (length > st.text_capacity() - 1 - kept) [[unlikely]] {
@@ -308,7 +375,13 @@ template <set_up_paths P, table_set T, class St>
         st.lineno() += *bp == '\n' && lines() ? 1 : 0;
     } else if constexpr (!P.echoed && P.rule) {
         if (lines()) {
-            st.lineno() += count_newlines(bp, length);
+            // By blocks in a large set (without a walk table), whose tokens that hold newlines
+            // are long ones, comments and the like; a small set's are short (27).
+            if constexpr (dense_automaton<T>::has_walk_table) {
+                st.lineno() += count_newlines(bp, length);
+            } else {
+                st.lineno() += count_newlines_by_blocks(bp, length);
+            }
         }
     } else if constexpr (!P.echoed) {
         if (lines()) {

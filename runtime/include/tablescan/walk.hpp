@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -186,13 +187,29 @@ skip_run(std::size_t s, const unsigned char *p, const unsigned char *end, std::i
     return run_end;
 }
 
+// The end of the valid bytes and sentinel that a skip's blocks stop before, for a skip at p: end
+// itself, or what end finds, where it is the current buffer's, found only in a skip that loads
+// blocks (26).
+template <class End>
+[[gnu::always_inline]] inline const unsigned char *
+block_end(const End &end, [[maybe_unused]] const unsigned char *p)
+{
+    if constexpr (std::is_convertible_v<End, const char *>) {
+        return reinterpret_cast<const unsigned char *>(static_cast<const char *>(end));
+    } else {
+        return reinterpret_cast<const unsigned char *>(end(reinterpret_cast<const char *>(p)));
+    }
+}
+
 // skip_run_of for a set without a walk table, from the byte ranges of the automaton filled at
 // the first scan, past the bytes that skip_filled_run has looked at: the same run end, by the
-// same block loads, four ranges a block.
-template <table_set T>
+// same block loads, four ranges a block. end_source: the end of the valid bytes and sentinel,
+// or what finds it (block_end), out of line so that it is found only here.
+template <table_set T, class End>
 [[gnu::noinline]] const unsigned char *skip_long_run(std::size_t s, const unsigned char *p,
-                                                     [[maybe_unused]] const unsigned char *end)
+                                                     [[maybe_unused]] End end_source)
 {
+    [[maybe_unused]] const unsigned char *const end = block_end(end_source, p);
     const auto &a = automaton<T>();
     const auto *const row = a.next[s].data();
 #if defined(__SSE2__)
@@ -224,10 +241,11 @@ template <table_set T>
 
 // The first byte at or after p that does not keep state s, a skipping state of a set without a
 // walk table. Most runs are short (the rest of a word, a blank or two), so a few bytes are
-// looked at one by one before the blocks.
-template <table_set T>
+// looked at one by one before the blocks. end: the end of the valid bytes and sentinel, or what
+// finds it (block_end).
+template <table_set T, class End>
 [[gnu::always_inline]] inline const unsigned char *
-skip_filled_run(std::size_t s, const unsigned char *p, const unsigned char *end)
+skip_filled_run(std::size_t s, const unsigned char *p, const End &end)
 {
     const auto *const row = automaton<T>().next[s].data();
     for (int i = 0; i < 8; ++i) {
@@ -331,7 +349,7 @@ template <table_set T, bool known_to_fit, class St>
                 if (!a.skips_runs[current]) {
                     break;
                 }
-                p = skip_filled_run<T>(current, p, reinterpret_cast<const unsigned char *>(end));
+                p = skip_filled_run<T>(current, p, end);
             }
         } while (true);
     }
@@ -358,10 +376,11 @@ struct match_without_stack {
 // stops if it accepts, else on the state before it, one byte back, if that one accepts; then
 // returns the accepting state and its action, and cp is the end of the match. Returns 0 when
 // neither accepts: only the stack knows how far back the fall-back goes, and the caller walks
-// again with it.
-template <table_set T>
+// again with it. end: the end of the valid bytes and sentinel, or what finds it, called only
+// where a skip loads blocks (26).
+template <table_set T, class End>
 [[gnu::always_inline]] inline match_without_stack walk_without_stack(std::size_t first, char *&cp,
-                                                                     const char *end)
+                                                                     const End &end)
 {
     const auto &a = automaton<T>();
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
@@ -373,7 +392,7 @@ template <table_set T>
             if (!a.skips_runs[current]) {
                 break;
             }
-            p = skip_filled_run<T>(current, p, reinterpret_cast<const unsigned char *>(end));
+            p = skip_filled_run<T>(current, p, end);
         }
         before = current;
     }
