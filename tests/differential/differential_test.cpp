@@ -18,8 +18,6 @@
 #include <utility>
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "c_tokens.hpp"
 #include "child_process.hpp"
@@ -33,6 +31,7 @@
 #include "trie_200.hpp"
 #include "trie_4000.hpp"
 #include "trie_700.hpp"
+#include "unreadable_page.hpp"
 #include "utf8_tokens.hpp"
 #include "wordtally/wordtally_scanner.hpp"
 
@@ -550,20 +549,11 @@ TEST(Differential, LargeTableSetReadInPlaceBeforeAnUnreadablePage)
     using S = trie_scanner_in_place<c_tokens>;
     const std::string text = "x /* " + std::string(40, 'c') + " */ " + std::string(40, 'Z') +
                              std::string(40, ' ') + "/* " + std::string(40, '-');
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     for (std::size_t length = 1; length <= text.size(); ++length) {
         const std::string input = text.substr(text.size() - length);
-        const embedding::outcome fast = embedding::run_in_child([&input, page] {
-            void *const pages =
-                mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (pages == MAP_FAILED ||
-                mprotect(static_cast<char *>(pages) + page, page, PROT_NONE) != 0) {
-                std::abort();
-            }
-            char *const base = static_cast<char *>(pages) + page - input.size() - 2;
-            std::memcpy(base, input.data(), input.size());
-            base[input.size()] = base[input.size() + 1] = '\0';
-            yy_scan_buffer(base, static_cast<uint32_t>(input.size() + 2));
+        const embedding::outcome fast = embedding::run_in_child([&input] {
+            yy_scan_buffer(harness::before_unreadable_page(input),
+                           static_cast<uint32_t>(input.size() + 2));
             scan_to_the_end<S>(loop::fast);
         });
         const embedding::outcome reference = embedding::run_in_child([&input] {

@@ -241,8 +241,10 @@ FAULTS = [
      "asks (22).\n        const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;",
      "asks (22).\n        const int32_t kept_now = St::kept_read_after_walk ? st.prev_more_offset() : kept;"),
     ("an object's match walked without the stack reads the kept text of the last token", LOOP,
-     "{.rule = true};\n            const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;",
-     "{.rule = true};\n            const int32_t kept_now = St::kept_read_after_walk ? st.prev_more_offset() : kept;"),
+     "copies_text_late<S, St>()};\n"
+     "            const int32_t kept_now = St::kept_read_after_walk ? st.more_offset() : kept;",
+     "copies_text_late<S, St>()};\n"
+     "            const int32_t kept_now = St::kept_read_after_walk ? st.prev_more_offset() : kept;"),
     ("an object's text may be smaller than a block", "runtime/src/object_state.cpp",
      "constexpr int64_t min_text = 16;", "constexpr int64_t min_text = 4;"),
     ("an object's column advances the line half of its position",

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "process.hpp"
 #include "tablescan/buffer.h"
 #include "tablescan/scanner.h"
+#include "unreadable_page.hpp"
 #if SCANNER_OF_WORDTALLY
 #include "wordtally/counters.h"
 #endif
@@ -233,20 +232,11 @@ TEST_F(RefillBoundaries, InterruptionBeforeAnyByte)
 // included, wherever the last tokens end.
 TEST_F(RefillBoundaries, MemoryBufferBeforeAnUnreadablePage)
 {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     for (std::size_t length = 1; length <= 48; ++length) {
         const std::string input = inputs_[0].substr(inputs_[0].size() - length);
-        const outcome in_place = harness::run([&input, page] {
-            void *const pages =
-                mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (pages == MAP_FAILED ||
-                mprotect(static_cast<char *>(pages) + page, page, PROT_NONE) != 0) {
-                std::abort();
-            }
-            char *const base = static_cast<char *>(pages) + page - input.size() - 2;
-            std::memcpy(base, input.data(), input.size());
-            base[input.size()] = base[input.size() + 1] = '\0';
-            yy_scan_buffer(base, static_cast<uint32_t>(input.size() + 2));
+        const outcome in_place = harness::run([&input] {
+            yy_scan_buffer(harness::before_unreadable_page(input),
+                           static_cast<uint32_t>(input.size() + 2));
             scan_to_the_end();
         });
         ASSERT_EQ(in_place, through_buffer(input, default_capacity))
