@@ -107,6 +107,30 @@ struct trie_scanner_one_action {
     }
 };
 
+// A keyword trie's scanner whose fiftieth action tears the scanner down and scans a new text,
+// which starts with a keyword, before it returns: the next token is walked on a scanner without a
+// state stack.
+template <class T>
+struct trie_scanner_torn_down {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static inline int actions = 0;
+    static inline std::string next_text;
+    static std::optional<int> action(int rule)
+    {
+        record(rule);
+        if (rule == T::num_rules) {
+            tablescan::echo();
+        }
+        if (++actions == 50) {
+            yylex_destroy();
+            yy_scan_bytes(next_text.data(), static_cast<int32_t>(next_text.size()));
+            yyset_out(stdout);
+        }
+        return std::nullopt;
+    }
+};
+
 // A keyword trie's scanner whose one action reads its token in place, at yytext_ptr, so that the
 // fast loop leaves the copy into yytext undone: recorded from there, three or more bytes of a
 // keyword given back, and a value returned for every third rule, after which yytext is recorded
@@ -404,6 +428,22 @@ TEST(Differential, LargeTableSets)
     expect_trie_loops_agree<trie_127::tables>(trie_127::keywords);
     expect_trie_loops_agree<trie_200::tables>(trie_200::keywords);
     expect_trie_loops_agree<trie_700::tables>(trie_700::keywords);
+}
+
+// Sets walked with the stack and without it.
+TEST(Differential, ActionTearsTheScannerDown)
+{
+    const auto agree = []<class T, std::size_t K>(T, const char *const(&keywords)[K]) {
+        std::vector<std::string> pieces = {" ", "\n", nul};
+        for (const char *word : keywords) {
+            pieces.emplace_back(word);
+        }
+        trie_scanner_torn_down<T>::next_text = keywords[0] + random_input(pieces, 4, 3000);
+        expect_same_runs<trie_scanner_torn_down<T>>(random_input(pieces, 3, 3000));
+    };
+    agree(trie_127::tables{}, trie_127::keywords);
+    agree(trie_200::tables{}, trie_200::keywords);
+    agree(trie_700::tables{}, trie_700::keywords);
 }
 
 TEST(Differential, TableSetOfThousandsOfStates)

@@ -247,6 +247,61 @@ TEST(LargeTables, SetOfThousandsOfStates)
     expect_scans_match<trie_4000::tables>(trie_4000::keywords);
 }
 
+// A scanner whose first action tears the scanner down and gives it a new buffer.
+template <class T>
+struct tearing_scanner {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static inline std::string_view next_input;
+    static inline FILE *out = nullptr;
+
+    static std::optional<int> action(int rule)
+    {
+        trie_scanner<T>::action(rule);
+        if (!next_input.empty()) {
+            yylex_destroy();
+            yy_scan_bytes(next_input.data(), static_cast<int32_t>(next_input.size()));
+            yyset_out(out);
+            next_input = {};
+        }
+        return std::nullopt;
+    }
+};
+
+// After the teardown the scan goes on over the new buffer from its start, on line 1, as a fresh
+// scanner would: the first token walked there sets the scanner up again before it is matched.
+TEST(LargeTables, ActionTearsTheScannerDownAndScansANewBuffer)
+{
+    using T = trie_200::tables;
+    const std::string first = input_of<T>(trie_200::keywords, 3);
+    const std::string second = input_of<T>(trie_200::keywords, 4);
+    scan_result expected = reference<T>(second);
+    const token first_token = reference<T>(first).tokens.front();
+    expected.tokens.insert(expected.tokens.begin(), first_token);
+    if (first_token.rule == T::num_rules) {
+        expected.output.insert(0, first_token.text);
+    }
+
+    scan_result got;
+    recording = &got;
+    tearing_scanner<T>::out = std::tmpfile();
+    tearing_scanner<T>::next_input = second;
+    yy_scan_bytes(first.data(), static_cast<int32_t>(first.size()));
+    yyset_out(tearing_scanner<T>::out);
+    while (tablescan::lex<tearing_scanner<T>>() != 0) {
+    }
+    got.output = contents(tearing_scanner<T>::out);
+    yylex_destroy();
+    std::fclose(tearing_scanner<T>::out);
+    recording = nullptr;
+
+    ASSERT_EQ(got.tokens.size(), expected.tokens.size());
+    for (std::size_t i = 0; i < got.tokens.size(); ++i) {
+        ASSERT_EQ(got.tokens[i], expected.tokens[i]) << "token " << i;
+    }
+    EXPECT_EQ(got.output, expected.output);
+}
+
 }  // namespace
 
 // Each scan ends at the end of its input.

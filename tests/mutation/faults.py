@@ -60,6 +60,11 @@ FAULTS = [
      "        return {before, action};",
      "        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));\n"
      "        return {before, action};"),
+    ("a match walked again on the stack after a teardown in an action uses no state stack", LOOP,
+     "    if (st.state_buf() == nullptr) [[unlikely]] {\n"
+     "        // Torn down by an action (28)",
+     "    if (false) [[unlikely]] {\n"
+     "        // Torn down by an action (28)"),
     ("the walk without the stack sets an end-of-buffer match up as a rule's", LOOP,
      "        if (action != 0 && action != end_of_buffer_action<T>) [[likely]] {",
      "        if (action != 0) [[likely]] {"),

@@ -240,6 +240,14 @@ namespace tablescan {
 //     the rest one by one. Invariant: each step adds the number of its lanes equal to a newline,
 //     and the steps and the rest cover the token's bytes once each; nothing outside the token is
 //     read. A small set's such tokens are short, and keep the loop of one byte a step.
+// 28. A set that walks without the state stack (18) tests for a scanner torn down by an action
+//     (no state stack: yylex_destroy, then a new buffer before the action returned) only where it
+//     walks again with the stack (match_again_on_stack), not before every walked token. There it
+//     sets the scanner up and the loop reads the state again, as the test before the walk did.
+//     Invariant: the walk without the stack reads no state stack, and a teardown leaves yy_start
+//     0, whose row leads every byte into the jam state, which accepts no rule: so the first token
+//     after it, walked from that row, is no match of that walk and goes to the walk again with the
+//     stack before any set-up or action, as the one-byte path's tokens from that row do (4).
 
 namespace detail {
 
@@ -729,6 +737,11 @@ template <scanner_definition S, class St>
 [[gnu::noinline]] matched match_again_on_stack(St st, char *bp, int32_t kept, const char *end)
 {
     using T = typename S::tables;
+    if (st.state_buf() == nullptr) [[unlikely]] {
+        // Torn down by an action (28): set up afresh, and the loop reads the state again.
+        st.enter_scanner();
+        return {0, nullptr, 0, true};
+    }
     const int start = resumed_start_state<T>(st);
     const int first =
         automaton<T>().next[static_cast<std::size_t>(start)][static_cast<unsigned char>(*bp)];
@@ -862,10 +875,13 @@ int fast_loop(St st = St{})
                                         next)) {
                 detail::finish_deferred_token<T, detail::defers_any_words<S, St>()>(
                     st, scan.deferred, start);
-                if (st.state_buf() == nullptr) [[unlikely]] {
-                    // Torn down by an action: set up afresh and scan again.
-                    st.enter_scanner();
-                    break;
+                // A walk without the stack tests this where it walks again with it (28).
+                if constexpr (!detail::walks_without_stack<T, St>) {
+                    if (st.state_buf() == nullptr) [[unlikely]] {
+                        // Torn down by an action: set up afresh and scan again.
+                        st.enter_scanner();
+                        break;
+                    }
                 }
                 const detail::matched m =
                     detail::match<S>(st, scan.bp, start, first, scan.kept,
