@@ -264,7 +264,9 @@ namespace tablescan {
 //     are those of its entry of the lanes, read when compiled (the ranges up to the first copy of
 //     the first, which the unused ones are), and the check when compiled proves those lanes to hold
 //     the state's self-loop bytes (17); so the run ends at the same byte, and the blocks are loaded
-//     only where 16 bytes lie before the end of the valid bytes and sentinel, as before.
+//     only where 16 bytes lie before the end of the valid bytes and sentinel, as before. (A skip
+//     that ended early would only cost time, the walk going on in the same state; one that went
+//     too far would take bytes that leave the state.)
 
 namespace detail {
 
