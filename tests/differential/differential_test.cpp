@@ -166,6 +166,29 @@ struct trie_scanner_in_place {
     }
 };
 
+// A keyword trie's scanner that declares that it reads its token in place and breaks the
+// declaration: its action stores a kept length above yyleng, as an end-of-buffer match after a
+// yy_keep_text in an action can leave it, and gives back a byte. Nothing is given back then, and
+// the scan position stays at the token's end.
+template <class T>
+struct trie_scanner_breaking_in_place {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr bool reads_token_in_place = true;
+    static std::optional<int> action(int)
+    {
+        char *const end = yytext_ptr + yyleng;
+        yy_prev_more_offset = yyleng + 40;
+        tablescan::give_back<T>(1);
+        yy_prev_more_offset = 0;
+        if (yy_c_buf_p != end) {
+            std::fputs("the scan position moved\n", stderr);
+            std::abort();
+        }
+        return std::nullopt;
+    }
+};
+
 // The counters, the line count and the token text as code after yylex, or at the exit after a
 // fatal error, sees them.
 void report_counts_and_text()
@@ -569,6 +592,17 @@ TEST(Differential, LargeTableSetReadInPlaceBeforeAnUnreadablePage)
         });
         EXPECT_EQ(fast.status, reference.status) << "last " << length << " bytes";
         EXPECT_EQ(fast.err, reference.err) << "last " << length << " bytes";
+    }
+}
+
+TEST(Differential, GiveBackAfterABrokenDeclarationStaysInTheToken)
+{
+    using S = trie_scanner_breaking_in_place<c_tokens>;
+    const std::string input = "int x = 42; /* comment */ return x;\n";
+    for (const loop which : {loop::fast, loop::reference}) {
+        const embedding::outcome o = run<S>(which, input);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.signal, 0) << o.err;
     }
 }
 
