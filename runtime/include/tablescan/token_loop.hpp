@@ -266,8 +266,11 @@ namespace tablescan {
 //     the byte in place. The 0 that code after yylex finds at yy_c_buf_p is written where yylex
 //     returns a value (finish_token_text), if the scan position lies in the current buffer's
 //     valid bytes and sentinel. Invariant: between a set-up and the next read of the state, or a
-//     return, only a give-back writes a 0 in the buffer, and a give-back moves nothing that a
-//     read would not see; a fatal error comes after the put-back, as before.
+//     return, only a give-back, or the plain set-up of a match that met a 0 byte (after which the
+//     state is read again), writes a 0 at the scan position, and the read sees both; a fatal error
+//     comes after the put-back, as before. give_back gives nothing back when the kept length is
+//     above yyleng, which only an action that broke the declaration can leave, so that such an
+//     action cannot move the scan position past the token.
 
 namespace detail {
 
