@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tablescan/longest_match.hpp"
 #include "tablescan/scanner_object.hpp"
 #include "tablescan/token_loop.hpp"
 
@@ -98,27 +99,6 @@ void leave_on_long_token(const char *message)
     }
 }
 
-// The longest match at start, before end: the walk of the dense automaton without a state
-// stack, remembering the last state that accepts. Its length and rule.
-std::pair<std::size_t, int> longest_match(const char *start, const char *end)
-{
-    tablescan::prepare_automaton<speed_tables>();
-    const auto &a = tablescan::automaton<speed_tables>();
-    std::pair<std::size_t, int> match{0, 0};
-    std::size_t state = 1;
-    for (const char *p = start; p < end;) {
-        const auto byte = static_cast<unsigned char>(*p++);
-        state = byte == 0 ? a.nul_next[state] : a.next[state][byte];
-        if (a.first_action[state] != 0) {
-            match = {static_cast<std::size_t>(p - start), a.first_action[state]};
-        }
-        if (a.stops[state]) {
-            break;
-        }
-    }
-    return match;
-}
-
 // Every token of the process-wide scanner, returned and counted, or counted by the actions.
 // Named apart from the ways that run them, so that callgrind's --toggle-collect of a way's name
 // collects each way once.
@@ -155,7 +135,7 @@ void scan_process_wide(std::string &region, const std::string &bytes)
         yylex_destroy();
         std::memcpy(from, bytes.data() + (from - region.data()),
                     static_cast<std::size_t>(end - from));
-        const auto [length, rule] = longest_match(from, end);
+        const auto [length, rule] = tablescan::longest_match<speed_tables>(from, end);
         ++counts[static_cast<std::size_t>(rule)];
         from += length;
     }

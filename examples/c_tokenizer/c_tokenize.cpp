@@ -31,6 +31,7 @@
 #include "source_text.hpp"
 #include "tablescan/buffer.h"
 #include "tablescan/give_back.hpp"
+#include "tablescan/longest_match.hpp"
 #include "tablescan/scanner.h"
 #include "tablescan/token_loop.hpp"
 #include "universal_names.hpp"
@@ -122,46 +123,6 @@ void take_token(const char *start, std::size_t length, int rule, int32_t text_li
     std::putchar('\n');
 }
 
-// The longest match at start, before end, on the scanner's own tables, however long: the token
-// loop's walk without its state stack, from the start state to the state that carries the jam
-// base, remembering the last state that accepts. Returns its length and rule. It takes one
-// lookup a byte in the dense automaton that the build step writes beside the compressed tables;
-// a build with TABLESCAN_REFERENCE_LOOP makes the transition step on the compressed tables, the
-// plain algorithm, so that the tokenizer's tests check one against the other.
-std::pair<std::size_t, int> longest_match(const char *start, const char *end)
-{
-    using T = c_tokens;
-    std::pair<std::size_t, int> match{0, 0};
-#if defined(TABLESCAN_REFERENCE_LOOP)
-    int state = 1;
-    for (const char *p = start; p < end;) {
-        const auto byte = static_cast<unsigned char>(*p++);
-        state = tablescan::transition<T>(state, byte == 0 ? T::nul_class : T::yy_ec[byte]);
-        if (const int action = tablescan::first_action<T>(state); action != 0) {
-            match = {static_cast<std::size_t>(p - start), action};
-        }
-        if (T::yy_base[static_cast<std::size_t>(state)] == T::jam_base) {
-            break;
-        }
-    }
-#else
-    tablescan::prepare_automaton<T>();
-    const auto &a = tablescan::automaton<T>();
-    std::size_t state = 1;
-    for (const char *p = start; p < end;) {
-        const auto byte = static_cast<unsigned char>(*p++);
-        state = byte == 0 ? a.nul_next[state] : a.next[state][byte];
-        if (a.first_action[state] != 0) {
-            match = {static_cast<std::size_t>(p - start), a.first_action[state]};
-        }
-        if (a.stops[state]) {
-            break;
-        }
-    }
-#endif
-    return match;
-}
-
 // longest_match from start up to the cut, where the scan's sentinel lies: the token loop's walk
 // without the state stack, which skips runs (a long comment's body) as the scan does, unless
 // that walk meets a 0 byte or must fall back further than one byte, when longest_match decides.
@@ -180,7 +141,7 @@ std::pair<std::size_t, int> longest_match_to_cut(char *start, const char *end)
         }
     }
 #endif
-    return longest_match(start, end);
+    return tablescan::longest_match<c_tokens>(start, end);
 }
 
 // The token that C23 takes of the match [text, text + length) of rule, its length and rule. An
@@ -199,7 +160,7 @@ std::pair<std::size_t, int> checked_token(const char *text, std::size_t length, 
         return {c_source::universal_name_length(text), c_tokens::other_character};
     }
     if (taken < length) {
-        std::tie(length, rule) = longest_match(text, text + taken);
+        std::tie(length, rule) = tablescan::longest_match<c_tokens>(text, text + taken);
     }
     if (rule == c_tokens::extended_identifier && std::memchr(text, '$', length) == nullptr) {
         rule = c_tokens::identifier;

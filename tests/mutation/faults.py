@@ -159,7 +159,7 @@ FAULTS = [
      "st.lineno() += *bp == '\\n' && lines() ? 1 : 0;",
      "st.lineno() += *bp == '\\r' && lines() ? 1 : 0;"),
     ("the C tokenizer's walk of a long token on the dense automaton takes a byte too few",
-     "examples/c_tokenizer/c_tokenize.cpp",
+     "runtime/include/tablescan/longest_match.hpp",
      "match = {static_cast<std::size_t>(p - start), a.first_action[state]};",
      "match = {static_cast<std::size_t>(p - start - 1), a.first_action[state]};"),
     ("the C tokenizer scans on a byte after a token too long for the token text",
