@@ -477,11 +477,11 @@ struct compressed_only {
     static constexpr const auto &yy_rule_can_match_eol = T::yy_rule_can_match_eol;
 };
 
-// A large set whose walk skips runs: identifiers, numbers and blanks, short, longer than the
-// bytes looked at one by one and longer than a block, around keywords and their prefixes, and
-// matches whose fall-back goes back over more than one byte that accepts nothing (1' .. %:% and
-// a universal character name cut short); with the dense automaton that the build step writes,
-// and filled at the first scan.
+// A large set whose walk skips runs: identifiers, numbers, blanks, comments' and literals'
+// bodies, short, longer than the bytes looked at one by one and longer than a block, around
+// keywords and their prefixes, and matches whose fall-back goes back over more than one byte that
+// accepts nothing (1' .. %:% and a universal character name cut short); with the dense automaton
+// that the build step writes, and filled at the first scan.
 TEST(Differential, LargeTableSetWithRuns)
 {
     static_assert(!tablescan::dense_automaton<c_tokens>::when_compiled);
@@ -516,6 +516,9 @@ TEST(Differential, LargeTableSetWithRuns)
                                              "/*",
                                              "*/",
                                              "//c\n",
+                                             "//" + std::string(30, 'c') + "\n",
+                                             "\"" + std::string(30, 's') + "\"",
+                                             "'" + std::string(30, 'k') + "'",
                                              "->",
                                              "...",
                                              nul,

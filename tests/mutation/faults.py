@@ -60,6 +60,14 @@ FAULTS = [
      "        return {before, action};",
      "        cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));\n"
      "        return {before, action};"),
+    ("the walk without the stack, two bytes a round, swaps the states of the round's first half",
+     WALK,
+     "                before = even;\n                current = odd;",
+     "                before = odd;\n                current = even;"),
+    ("a written automaton's skip by blocks takes the ranges of the next entry of the lanes",
+     WALK,
+     "    return std::array{&skip_written_run<T, L, End>...};",
+     "    return std::array{&skip_written_run<T, (L + 1) % sizeof...(L), End>...};"),
     ("a match walked again on the stack after a teardown in an action uses no state stack", LOOP,
      "    if (st.state_buf() == nullptr) [[unlikely]] {\n"
      "        // Torn down by an action (28)",

@@ -248,6 +248,25 @@ namespace tablescan {
 //     0, whose row leads every byte into the jam state, which accepts no rule: so the first token
 //     after it, walked from that row, is no match of that walk and goes to the walk again with the
 //     stack before any set-up or action, as the one-byte path's tokens from that row do (4).
+// 40. The walk without the stack (18) takes two bytes a round, each state in a variable of its own,
+//     so that keeping the state before the current one copies nothing from one byte to the next;
+//     its fall-back to the state before the stopping one, the usual end (the byte after a token
+//     mostly leads into a state that stops and accepts nothing), is the path laid out first.
+//     Invariant: the round's first byte leads from the second's state of the round before (the
+//     first state at the start) and its second byte from the first's, so at the exit from either
+//     half the state it entered and the one it left are those the plain walk without the stack
+//     holds as current and before; a skip keeps its state, as there.
+// 41. In a set that carries its automaton written out (17), a skip past the bytes looked at one by
+//     one (13) tests its blocks against the skipping state's ranges as constants known when
+//     compiled (skip_written_run, one function for each entry of the written lanes, called through
+//     a table by the state's entry): an addition and one signed compare a range, two ranges one bit
+//     apart tested as one (16), no operand loaded from the lanes. Invariant: each function's ranges
+//     are those of its entry of the lanes, read when compiled (the ranges up to the first copy of
+//     the first, which the unused ones are), and the check when compiled proves those lanes to hold
+//     the state's self-loop bytes (17); so the run ends at the same byte, and the blocks are loaded
+//     only where 16 bytes lie before the end of the valid bytes and sentinel, as before. (A skip
+//     that ended early would only cost time, the walk going on in the same state; one that went
+//     too far would take bytes that leave the state.)
 
 namespace detail {
 

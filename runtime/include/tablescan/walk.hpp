@@ -86,28 +86,56 @@ struct folded_ranges {
     std::array<std::uint8_t, 4> fold{};
 };
 
-// The byte ranges of state S as the block compares test them. Two ranges of which the second is
-// the first with one bit m more set in every byte (A-Z and a-z) are tested as one, on byte | m:
-// a byte with m set is tested as itself, one without it as byte + m, which lies in the second
-// range exactly when the byte lies in the first. Three or four ranges are tested apart (see the
-// performance notes).
+// Byte ranges as the block compares test them. Two ranges of which the second is the first with
+// one bit m more set in every byte (A-Z and a-z) are tested as one, on byte | m: a byte with m
+// set is tested as itself, one without it as byte + m, which lies in the second range exactly
+// when the byte lies in the first. Three or four ranges are tested apart (see the performance
+// notes).
+consteval folded_ranges folded_ranges_of(int count, std::array<std::uint8_t, 4> low,
+                                         std::array<std::uint8_t, 4> width)
+{
+    folded_ranges folded{count, low, width, {}};
+    if (count == 2) {
+        const unsigned first = low[0];
+        const unsigned high = first + width[0];
+        const unsigned m = static_cast<unsigned>(low[1]) - first;
+        // m one bit, clear in low, and the bits from m up the same in low and high: m is clear
+        // in every byte of the first range and set in every byte of the second.
+        if (low[1] > first && (m & (m - 1)) == 0 && width[1] == width[0] && (first & m) == 0 &&
+            (first & ~(m - 1)) == (high & ~(m - 1))) {
+            folded = {1, {low[1]}, {width[1]}, {static_cast<std::uint8_t>(m)}};
+        }
+    }
+    return folded;
+}
+
+// The byte ranges of state S of a set expanded when compiled, as the block compares test them.
 template <table_set T, std::size_t S>
 consteval folded_ranges fold_ranges()
 {
     constexpr auto ranges = automaton_of<T>.run_bytes[S];
-    folded_ranges folded{ranges.count, ranges.low, ranges.width, {}};
-    if (ranges.count == 2) {
-        const unsigned low = ranges.low[0];
-        const unsigned high = low + ranges.width[0];
-        const unsigned m = static_cast<unsigned>(ranges.low[1]) - low;
-        // m one bit, clear in low, and the bits from m up the same in low and high: m is clear
-        // in every byte of the first range and set in every byte of the second.
-        if (ranges.low[1] > low && (m & (m - 1)) == 0 && ranges.width[1] == ranges.width[0] &&
-            (low & m) == 0 && (low & ~(m - 1)) == (high & ~(m - 1))) {
-            folded = {1, {ranges.low[1]}, {ranges.width[1]}, {static_cast<std::uint8_t>(m)}};
+    return folded_ranges_of(ranges.count, ranges.low, ranges.width);
+}
+
+// The byte ranges of entry L of the lanes of a set that carries its automaton written out, as
+// the block compares test them: the ranges up to the first copy of the first, which the unused
+// ones are (the ranges of a state are apart, so no other range equals the first).
+template <carries_dense_automaton T, std::size_t L>
+consteval folded_ranges fold_written_lanes()
+{
+    const auto &lanes = T::yy_dense.lanes[L];
+    std::array<std::uint8_t, 4> low{};
+    std::array<std::uint8_t, 4> width{};
+    int count = 0;
+    for (std::size_t r = 0; r < 4; ++r) {
+        if (r > 0 && lanes.low[r][0] == lanes.low[0][0] && lanes.width[r][0] == lanes.width[0][0]) {
+            break;
         }
+        low[r] = lanes.low[r][0];
+        width[r] = lanes.width[r][0];
+        ++count;
     }
-    return folded;
+    return folded_ranges_of(count, low, width);
 }
 
 // The lanes whose byte, with the bit fold set, lies in low to low + width. byte - low <= width
@@ -126,19 +154,26 @@ template <std::uint8_t low, std::uint8_t width, std::uint8_t fold>
     return _mm_cmpgt_epi8(every_lane<static_cast<std::uint8_t>(width - 127)>(), shifted);
 }
 
-// The lanes whose byte keeps state S: those in any of its byte ranges, R the indices of its
-// folded ranges. The ranges' number and bounds are known when compiled, so each test is two
-// loads of constant data and two operations, a folded one a load and an operation more.
-template <table_set T, std::size_t S, std::size_t... R>
-[[gnu::always_inline]] inline __m128i kept_lanes([[maybe_unused]] __m128i bytes,
-                                                 std::index_sequence<R...>)
+// The lanes whose byte lies in any of the folded ranges R, the indices of the ranges. Their
+// number and bounds are known when compiled, so each test is two loads of constant data and two
+// operations, a folded one a load and an operation more.
+template <folded_ranges ranges, std::size_t... R>
+[[gnu::always_inline]] inline __m128i lanes_within([[maybe_unused]] __m128i bytes,
+                                                   std::index_sequence<R...>)
 {
-    [[maybe_unused]] constexpr folded_ranges ranges = fold_ranges<T, S>();
     __m128i keeps = _mm_setzero_si128();
     ((keeps = _mm_or_si128(
           keeps, bytes_within_constants<ranges.low[R], ranges.width[R], ranges.fold[R]>(bytes))),
      ...);
     return keeps;
+}
+
+// The lanes whose byte keeps state S: those in any of its byte ranges, R the indices of its
+// folded ranges.
+template <table_set T, std::size_t S, std::size_t... R>
+[[gnu::always_inline]] inline __m128i kept_lanes(__m128i bytes, std::index_sequence<R...> r)
+{
+    return lanes_within<fold_ranges<T, S>()>(bytes, r);
 }
 #endif
 
@@ -239,10 +274,48 @@ template <table_set T, class End>
     return p;
 }
 
+#if defined(__SSE2__)
+// skip_long_run for a set that carries its automaton written out, for the skipping state s whose
+// entry of the lanes is L: the same run end, by the same block loads, with the state's ranges
+// known when compiled, so that a block tests each range with an addition and one compare (16),
+// and no operand is loaded from the lanes (41).
+template <carries_dense_automaton T, std::size_t L, class End>
+[[gnu::noinline]] const unsigned char *skip_written_run(std::size_t s, const unsigned char *p,
+                                                        End end_source)
+{
+    const unsigned char *const end = block_end(end_source, p);
+    constexpr folded_ranges ranges = fold_written_lanes<T, L>();
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i keeps = lanes_within<ranges>(
+            bytes, std::make_index_sequence<static_cast<std::size_t>(ranges.count)>{});
+        const auto leaving = ~static_cast<unsigned>(_mm_movemask_epi8(keeps)) & 0xFFFFu;
+        if (leaving != 0) {
+            return p + __builtin_ctz(leaving);
+        }
+        p += 16;
+    }
+    const auto *const row = automaton<T>().next[s].data();
+    while (row[*p] == s) {
+        ++p;
+    }
+    return p;
+}
+
+// skip_written_run for each entry of the lanes, by entry.
+template <carries_dense_automaton T, class End>
+inline constexpr auto written_run_skips = []<std::size_t... L>(std::index_sequence<L...>)
+{
+    return std::array{&skip_written_run<T, L, End>...};
+}
+(std::make_index_sequence<T::yy_dense.lanes.size()>{});
+#endif
+
 // The first byte at or after p that does not keep state s, a skipping state of a set without a
 // walk table. Most runs are short (the rest of a word, a blank or two), so a few bytes are
-// looked at one by one before the blocks. end: the end of the valid bytes and sentinel, or what
-// finds it (block_end).
+// looked at one by one before the blocks, which a set that carries its automaton written out
+// tests by its state's own ranges (skip_written_run). end: the end of the valid bytes and
+// sentinel, or what finds it (block_end).
 template <table_set T, class End>
 [[gnu::always_inline]] inline const unsigned char *
 skip_filled_run(std::size_t s, const unsigned char *p, const End &end)
@@ -254,6 +327,11 @@ skip_filled_run(std::size_t s, const unsigned char *p, const End &end)
         }
         ++p;
     }
+#if defined(__SSE2__)
+    if constexpr (carries_dense_automaton<T>) {
+        return written_run_skips<T, End>[yy_written_automaton<T>.lane_of[s]](s, p, end);
+    }
+#endif
     return skip_long_run<T>(s, p, end);
 }
 
@@ -384,19 +462,35 @@ template <table_set T, class End>
 {
     const auto &a = automaton<T>();
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
-    std::size_t before = first;
+    // Two bytes a round, each state in a variable of its own, so that keeping the state before
+    // the current one copies nothing from one byte to the next (40).
+    std::size_t even = first;
+    std::size_t odd;
+    std::size_t before;
     std::size_t current;
     for (;;) {
-        current = a.next[before][*p++];
-        if (a.leaves[current]) [[unlikely]] {
-            if (!a.skips_runs[current]) {
+        odd = a.next[even][*p++];
+        if (a.leaves[odd]) [[unlikely]] {
+            if (!a.skips_runs[odd]) {
+                before = even;
+                current = odd;
                 break;
             }
-            p = skip_filled_run<T>(current, p, end);
+            p = skip_filled_run<T>(odd, p, end);
         }
-        before = current;
+        even = a.next[odd][*p++];
+        if (a.leaves[even]) [[unlikely]] {
+            if (!a.skips_runs[even]) {
+                before = odd;
+                current = even;
+                break;
+            }
+            p = skip_filled_run<T>(even, p, end);
+        }
     }
-    if (const int action = a.first_action[current]; action != 0) {
+    // Most walks stop on a state that accepts nothing (the byte after the token), so the fall-back
+    // to the state before it is the path laid out first (40).
+    if (const int action = a.first_action[current]; action != 0) [[unlikely]] {
         cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
         return {current, action};
     }
