@@ -133,20 +133,24 @@ struct trie_scanner_torn_down {
 
 // A keyword trie's scanner whose one action reads its token in place, at yytext_ptr, so that the
 // fast loop leaves the copy into yytext undone: recorded from there, three or more bytes of a
-// keyword given back, and a value returned for every third rule, after which yytext is recorded
-// as code after yylex reads it.
+// keyword given back, and a value returned for every third rule, after which yytext, the bytes in
+// place up to the 0 after the token, and the byte held there are recorded as code after yylex
+// reads them. After every fifth value that code keeps the token's text for the next token
+// (yy_keep_text), whose own bytes the action then records.
 template <class T>
 struct trie_scanner_in_place {
     using tables = T;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
     static constexpr bool reads_token_in_place = true;
+    static inline int values = 0;
     static std::optional<int> action(int rule)
     {
-        std::fprintf(stderr, "%d %d %d:", rule, static_cast<int>(yyleng),
-                     static_cast<int>(yylineno));
-        std::fwrite(yytext_ptr, 1, static_cast<std::size_t>(yyleng), stderr);
+        const int own = yyleng - yy_prev_more_offset;
+        std::fprintf(stderr, "%d %d %d %d:", rule, static_cast<int>(yyleng),
+                     static_cast<int>(yylineno), own);
+        std::fwrite(yytext_ptr, 1, static_cast<std::size_t>(own), stderr);
         std::fputc('\n', stderr);
-        if (rule < T::num_rules && yyleng >= 3) {
+        if (rule < T::num_rules && own >= 3) {
             tablescan::give_back<T>(1);
         }
         return rule % 3 == 0 ? std::optional<int>(rule) : std::nullopt;
@@ -155,7 +159,33 @@ struct trie_scanner_in_place {
     {
         std::fprintf(stderr, "yytext %d:", static_cast<int>(yyleng));
         std::fwrite(yytext, 1, std::strlen(yytext), stderr);
-        std::fputc('\n', stderr);
+        std::fprintf(stderr, " in place %zu, held %d\n", std::strlen(yytext_ptr), yy_hold_char);
+        if (++values % 5 == 0) {
+            yy_keep_text();
+        }
+    }
+};
+
+// A keyword trie's scanner that declares that it reads its token in place and breaks the
+// declaration: its action stores a kept length above yyleng, as an end-of-buffer match after a
+// yy_keep_text in an action can leave it, and gives back a byte. Nothing is given back then, and
+// the scan position stays at the token's end.
+template <class T>
+struct trie_scanner_breaking_in_place {
+    using tables = T;
+    static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
+    static constexpr bool reads_token_in_place = true;
+    static std::optional<int> action(int)
+    {
+        char *const end = yytext_ptr + yyleng;
+        yy_prev_more_offset = yyleng + 40;
+        tablescan::give_back<T>(1);
+        yy_prev_more_offset = 0;
+        if (yy_c_buf_p != end) {
+            std::fputs("the scan position moved\n", stderr);
+            std::abort();
+        }
+        return std::nullopt;
     }
 };
 
@@ -565,6 +595,17 @@ TEST(Differential, LargeTableSetReadInPlaceBeforeAnUnreadablePage)
         });
         EXPECT_EQ(fast.status, reference.status) << "last " << length << " bytes";
         EXPECT_EQ(fast.err, reference.err) << "last " << length << " bytes";
+    }
+}
+
+TEST(Differential, GiveBackAfterABrokenDeclarationStaysInTheToken)
+{
+    using S = trie_scanner_breaking_in_place<c_tokens>;
+    const std::string input = "int x = 42; /* comment */ return x;\n";
+    for (const loop which : {loop::fast, loop::reference}) {
+        const embedding::outcome o = run<S>(which, input);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.signal, 0) << o.err;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -150,6 +151,9 @@ std::string run(const std::string &bytes)
     yytext_ptr = nullptr;
     yyleng = 0;
     yytext[0] = '\0';
+    if constexpr (requires { S::values; }) {
+        S::values = 0;
+    }
     std::string result = scan<S, fast>(bytes, false);
     result += "|destroy|" + scan<S, fast>(bytes, true);
     return result;
@@ -205,22 +209,34 @@ struct c_tokens_scanner {
 
 // The C tokens with one action that reads its token in place, at yytext_ptr, so that the fast
 // loop leaves the copy into yytext undone: a byte of longer tokens given back, and a value
-// returned for every third rule, after which yytext is recorded as code after yylex reads it.
+// returned for every third rule, after which yytext, the bytes in place up to the 0 after the
+// token and the byte held there are recorded as code after yylex reads them; after every fifth
+// value that code keeps the text for the next token, whose own bytes the action records.
 struct c_tokens_in_place {
     using tables = c_tokens;
     static constexpr tablescan::runtime_variant variant = tablescan::interruption_is_retried;
     static constexpr bool reads_token_in_place = true;
+    static inline int values = 0;
     static std::optional<int> action(int rule)
     {
+        const int own = yyleng - yy_prev_more_offset;
         records += std::to_string(rule) + " " + std::to_string(yyleng) + " " +
                    std::to_string(yylineno) + ":" +
-                   std::string(yytext_ptr, static_cast<std::size_t>(yyleng)) + "\n";
-        if (rule < tables::num_rules && yyleng >= 3) {
+                   std::string(yytext_ptr, static_cast<std::size_t>(own)) + "\n";
+        if (rule < tables::num_rules && own >= 3) {
             tablescan::give_back<tables>(1);
         }
         return rule % 3 == 0 ? std::optional<int>(rule) : std::nullopt;
     }
-    static void returned() { records += std::string("yytext:") + yytext + "\n"; }
+    static void returned()
+    {
+        records += std::string("yytext:") + yytext + " in place " +
+                   std::to_string(std::strlen(yytext_ptr)) + ", held " +
+                   std::to_string(yy_hold_char) + "\n";
+        if (++values % 5 == 0) {
+            yy_keep_text();
+        }
+    }
 };
 
 }  // namespace

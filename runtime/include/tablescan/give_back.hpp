@@ -17,12 +17,14 @@ namespace tablescan {
 
 namespace detail {
 
-// n is taken between 0 and the match's own length (kept text cannot be given back).
+// n is taken between 0 and the match's own length (kept text cannot be given back). A kept
+// length above yyleng, which only an action that broke its scanner's declaration can leave (a
+// scanner that reads its token in place stores no kept length), gives nothing back.
 template <table_set T, class St>
 void give_back(St st, int32_t n)
 {
     const int32_t own = st.leng() - st.prev_more_offset();
-    n = n < 0 ? 0 : (n > own ? own : n);
+    n = n < 0 || own < 0 ? 0 : (n > own ? own : n);
     char *cp = st.c_buf_p();
     *cp = st.hold_char();
     cp -= n;

@@ -35,8 +35,10 @@
 // yytext, nor call a service that reads it (ECHO, yymore), nor have a fatal-error handler read it,
 // and that neither take nor push back bytes (input, unput) nor switch or delete buffers; giving
 // back bytes of the token is allowed. The token loop may then leave the copy of each token into
-// yytext undone, and makes it, from yytext_ptr and yyleng, only when yylex returns a value, so
-// that code after yylex sees yytext as always. A scanner that declares it has no echo_token
+// yytext, and the 0 after it in the buffer, undone, and makes both, from yytext_ptr and yyleng,
+// only when yylex returns a value, so that code after yylex sees yytext as always. Code after
+// yylex may keep the text for the next token (yy_keep_text): that call of yylex takes the plain
+// loop. A scanner that declares it has no echo_token
 // rules. An action that breaks the declaration finds in yytext an earlier token's text,
 // terminated within the array, and the copy at the return reads only the current buffer: a wrong
 // text, never a read or a write out of bounds.

@@ -248,7 +248,30 @@ namespace tablescan {
 //     0, whose row leads every byte into the jam state, which accepts no rule: so the first token
 //     after it, walked from that row, is no match of that walk and goes to the walk again with the
 //     stack before any set-up or action, as the one-byte path's tokens from that row do (4).
-// 40. The walk without the stack (18) takes two bytes a round, each state in a variable of its own,
+// 29. A scanner that reads its token in place (25) keeps no text: its actions call nothing that
+//     reads yytext (yy_keep_text among them), so the kept text's length that the loop reads with
+//     the scan state is 0, and its set-ups take it as the constant 0: the length is checked
+//     against YYLMAX alone, and yyleng is the match's length. Code after a return may still
+//     keep the text for the next token; a call that finds kept text at its entry (or a kept
+//     length stored for the token before, 30) is the plain loop's (reference_loop), whose
+//     set-ups keep it, and the next call without any is the fast loop's again. Invariant: within
+//     a call of the fast loop, yy_more_offset and yy_prev_more_offset are 0 at every set-up.
+//     An action that breaks the declaration and keeps text finds it dropped, and an end-of-buffer
+//     match, set up plainly, bounds it as before.
+// 30. The set-ups of such a scanner write no 0 after the token and store neither kept length:
+//     both lengths are 0 already (29), and its actions read yyleng bytes at yytext_ptr, not a
+//     string. The byte after the token stays in place and is still held in yy_hold_char, so the
+//     put-back before a scan is made at each read of the scan state (10), where a give-back may
+//     have left a 0, and not on the paths that go on from the locals, where every set-up left
+//     the byte in place. The 0 that code after yylex finds at yy_c_buf_p is written where yylex
+//     returns a value (finish_token_text), if the scan position lies in the current buffer's
+//     valid bytes and sentinel. Invariant: between a set-up and the next read of the state, or a
+//     return, only a give-back, or the plain set-up of a match that met a 0 byte (after which the
+//     state is read again), writes a 0 at the scan position, and the read sees both; a fatal error
+//     comes after the put-back, as before. give_back gives nothing back when the kept length is
+//     above yyleng, which only an action that broke the declaration can leave, so that such an
+//     action cannot move the scan position past the token.
+// 31. The walk without the stack (18) takes two bytes a round, each state in a variable of its own,
 //     so that keeping the state before the current one copies nothing from one byte to the next;
 //     its fall-back to the state before the stopping one, the usual end (the byte after a token
 //     mostly leads into a state that stops and accepts nothing), is the path laid out first.
@@ -256,7 +279,7 @@ namespace tablescan {
 //     first state at the start) and its second byte from the first's, so at the exit from either
 //     half the state it entered and the one it left are those the plain walk without the stack
 //     holds as current and before; a skip keeps its state, as there.
-// 41. In a set that carries its automaton written out (17), a skip past the bytes looked at one by
+// 32. In a set that carries its automaton written out (17), a skip past the bytes looked at one by
 //     one (13) tests its blocks against the skipping state's ranges as constants known when
 //     compiled (skip_written_run, one function for each entry of the written lanes, called through
 //     a table by the state's entry): an addition and one signed compare a range, two ranges one bit
@@ -830,6 +853,15 @@ int fast_loop(St st = St{})
     if (st.init() == 0) [[unlikely]] {
         st.enter_scanner();
     }
+    constexpr bool in_place = detail::copies_text_late<S, St>();
+    if constexpr (in_place) {
+        // Text kept by code after the last return (yy_keep_text), or a token of kept text
+        // before: this call takes the plain loop, whose set-ups keep it; the fast one's have
+        // none and store neither length (29, 30).
+        if ((st.more_offset() | st.prev_more_offset()) != 0) [[unlikely]] {
+            return reference_loop<S>(st);
+        }
+    }
     for (;;) {
         // At entry and after an action: what an action may change is read again.
         char *bp = st.c_buf_p();
@@ -838,14 +870,21 @@ int fast_loop(St st = St{})
             st.enter_scanner();
             bp = st.c_buf_p();
         }
-        detail::scan_state scan{bp, st.hold_char(), st.more_offset(), nullptr};
+        detail::scan_state scan{bp, st.hold_char(), in_place ? 0 : st.more_offset(), nullptr};
+        if constexpr (in_place) {
+            // The held byte put back here: a set-up of a token read in place leaves it there
+            // (30), so that only a read of the state may find a 0 in its place.
+            *bp = scan.held;
+        }
         int start = st.start();
         const auto *start_row = a.next[static_cast<std::size_t>(start)].data();
         // The end of the valid bytes and sentinel, read here when it is carried (20).
         const detail::valid_end_of_scan<detail::carries_valid_end<S>()> valid_end(st, bp);
         for (;;) {
             // Start a scan.
-            *scan.bp = scan.held;
+            if constexpr (!in_place) {
+                *scan.bp = scan.held;
+            }
             if constexpr (detail::anchors_line_starts<T>) {
                 start = detail::token_start_state<T>(st, scan.bp);
                 start_row = a.next[static_cast<std::size_t>(start)].data();

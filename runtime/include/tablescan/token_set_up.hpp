@@ -63,7 +63,8 @@ struct set_up_paths {
                                  // in place and there is no kept text to drop
     bool plain = false;          // the reference loop: every byte copied, lines from the text
     bool in_place = false;       // the actions read the token in place: its copy into yytext
-                                 // is left undone, and only the limit checked (25)
+                                 // is left undone, and only the limit checked (25); there is
+                                 // no kept text (29)
 };
 
 // Copies a match and its terminating 0 into yytext; short matches without a library call.
@@ -179,9 +180,10 @@ template <table_set T, class St>
 // The copy into yytext that the set-ups of a scanner whose actions read their token in place
 // leave undone (design comment in token_loop.hpp, 25), made when yylex is about to return: the
 // token's bytes at yytext_ptr behind the kept text, and its 0, as the set-up and a give-back
-// would have left them. Only bytes of the current buffer's valid bytes and sentinel are read,
-// and no more than yytext holds, so that an action that broke the declaration leaves a wrong
-// text, never a read or a write out of bounds.
+// would have left them; and the 0 at the scan position that the set-ups leave unwritten (30).
+// Only bytes of the current buffer's valid bytes and sentinel are read or written, and no more
+// than yytext holds, so that an action that broke the declaration leaves a wrong text, never a
+// read or a write out of bounds.
 template <class St>
 [[gnu::noinline]] void finish_token_text(St st)
 {
@@ -191,14 +193,19 @@ template <class St>
     std::ptrdiff_t length = std::clamp<std::ptrdiff_t>(st.leng() - kept, 0, room - kept);
     const yy_buffer_state *const buffer = st.current_buffer();
     const auto from = reinterpret_cast<std::uintptr_t>(st.text_ptr());
-    if (buffer == nullptr || buffer->chars == nullptr ||
-        from < reinterpret_cast<std::uintptr_t>(buffer->chars)) {
+    if (buffer == nullptr || buffer->chars == nullptr) {
         length = 0;
     } else {
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer->chars);
         const std::int64_t valid = std::clamp<std::int64_t>(st.n_chars(), 0, buffer->capacity);
-        const auto end = reinterpret_cast<std::uintptr_t>(buffer->chars) +
-                         static_cast<std::uintptr_t>(valid) + 2;
-        length = from >= end ? 0 : std::min(length, static_cast<std::ptrdiff_t>(end - from));
+        const auto end = start + static_cast<std::uintptr_t>(valid) + 2;
+        length = from < start || from >= end
+                     ? 0
+                     : std::min(length, static_cast<std::ptrdiff_t>(end - from));
+        if (const auto at = reinterpret_cast<std::uintptr_t>(st.c_buf_p());
+            at >= start && at < end) {
+            *st.c_buf_p() = '\0';
+        }
     }
     if (length > 0) {
         std::memcpy(text + kept, st.text_ptr(), static_cast<std::size_t>(length));
@@ -286,7 +293,7 @@ template <set_up_paths P, table_set T, class St>
 {
     char *const bp = m.bp;
     char *const cp = m.cp;
-    const int32_t kept = P.word ? 0 : m.kept;
+    const int32_t kept = P.word || P.in_place ? 0 : m.kept;
     const std::ptrdiff_t length = P.one_byte_rule ? 1 : cp - bp;
     if constexpr (P.plain) {
         std::ptrdiff_t text_length = m.action == end_of_buffer_action<T> ? length - 1 : length;
@@ -334,15 +341,19 @@ template <set_up_paths P, table_set T, class St>
         }
     }
     const char held = *cp;
-    if constexpr (!P.echoed) {
+    // A token read in place is not terminated in the buffer, and its kept text's lengths stay 0
+    // (30).
+    if constexpr (!P.echoed && !P.in_place) {
         *cp = '\0';
     }
     st.lp() = m.lp;
     st.hold_char() = held;
     st.text_ptr() = bp;
     st.leng() = static_cast<int32_t>(length) + kept;
-    st.prev_more_offset() = kept;
-    if constexpr (!P.echoed) {
+    if constexpr (!P.in_place) {
+        st.prev_more_offset() = kept;
+    }
+    if constexpr (!P.echoed && !P.in_place) {
         st.more_offset() = 0;
     }
     st.c_buf_p() = cp;

@@ -278,7 +278,7 @@ template <table_set T, class End>
 // skip_long_run for a set that carries its automaton written out, for the skipping state s whose
 // entry of the lanes is L: the same run end, by the same block loads, with the state's ranges
 // known when compiled, so that a block tests each range with an addition and one compare (16),
-// and no operand is loaded from the lanes (41).
+// and no operand is loaded from the lanes (32).
 template <carries_dense_automaton T, std::size_t L, class End>
 [[gnu::noinline]] const unsigned char *skip_written_run(std::size_t s, const unsigned char *p,
                                                         End end_source)
@@ -463,7 +463,7 @@ template <table_set T, class End>
     const auto &a = automaton<T>();
     const auto *p = reinterpret_cast<const unsigned char *>(cp);
     // Two bytes a round, each state in a variable of its own, so that keeping the state before
-    // the current one copies nothing from one byte to the next (40).
+    // the current one copies nothing from one byte to the next (31).
     std::size_t even = first;
     std::size_t odd;
     std::size_t before;
@@ -489,7 +489,7 @@ template <table_set T, class End>
         }
     }
     // Most walks stop on a state that accepts nothing (the byte after the token), so the fall-back
-    // to the state before it is the path laid out first (40).
+    // to the state before it is the path laid out first (31).
     if (const int action = a.first_action[current]; action != 0) [[unlikely]] {
         cp = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
         return {current, action};
