@@ -180,6 +180,10 @@ constexpr auto looked_at = [] {
     return rules;
 }();
 
+// The rules whose tokens the action counts and does nothing else with: with --count, all but
+// those of looked_at. Set once the mode is known, so that such a token makes one test.
+std::array<bool, 256> counted_at_once{};
+
 // The work of the three rules that the action looks at: a block comment that runs past the cut
 // ends the scan and is carried (0 is returned), a match of the two others may be cut short and
 // taken as another rule. Returns the rule the token is taken as.
@@ -214,7 +218,11 @@ struct c_scanner {
     // scan's end tells it (scan_window).
     static std::optional<int> action(int rule)
     {
-        if (looked_at[static_cast<std::uint8_t>(rule)]) [[unlikely]] {
+        if (counted_at_once[static_cast<std::uint8_t>(rule)]) [[likely]] {
+            ++counts[static_cast<std::size_t>(rule)];
+            return std::nullopt;
+        }
+        if (looked_at[static_cast<std::uint8_t>(rule)]) {
             rule = look_at(rule);
             if (rule == 0) {
                 return 0;
@@ -352,6 +360,10 @@ int main(int argc, char **argv)
     int arg = 1;
     if (arg < argc && std::strcmp(argv[arg], "--count") == 0) {
         counting = true;
+        for (int rule = 1; rule <= c_tokens::num_rules; ++rule) {
+            counted_at_once[static_cast<std::size_t>(rule)] =
+                !looked_at[static_cast<std::size_t>(rule)];
+        }
         ++arg;
     }
     std::size_t piece = std::size_t{1} << 16;
