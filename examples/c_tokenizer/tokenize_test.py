@@ -275,10 +275,11 @@ def expect_pieces_agree(args, work):
 
 
 def expect_count(args, work):
-    """--count on long tokens and splices: the tokens of each kind, and the bytes read."""
-    data = b"int a\\\nb; // " + b"c" * LONG + b"\r\n\"s\" x\n"
-    expected = (b"kw_int 1\nidentifier 2\nstring_literal 1\nline_comment 1\nsemicolon 1\n"
-                b"blanks 3\nnewline 2\nbytes %d\n" % len(data))
+    """--count on long tokens, splices and a universal character name: the tokens of each kind
+    (an extended identifier without a $ counted as an identifier), and the bytes read."""
+    data = b"int a\\\nb; // " + b"c" * LONG + b"\r\n\"s\" x caf\\u00e9\n"
+    expected = (b"kw_int 1\nidentifier 3\nstring_literal 1\nline_comment 1\nsemicolon 1\n"
+                b"blanks 4\nnewline 2\nbytes %d\n" % len(data))
     path = os.path.join(work, "count.c")
     with open(path, "wb") as f:
         f.write(data)
